@@ -5,6 +5,7 @@
 #include "cli/Listing.h"
 #include "cli/Password.h"
 #include "common/Errors.h"
+#include "common/Printable.h"
 #include "common/Ui.h"
 #include "controller/TController.h"
 #include "export/ConfExport.h"
@@ -12,6 +13,8 @@
 #include "journal/Journal.h"
 #include "model/ConfigFile.h"
 #include "model/ConfigJson.h"
+#include "model/FileAccess.h"
+#include "model/OutputTarget.h"
 #include "model/SaveCheck.h"
 #include "remote/CurlHttpClient.h"
 #include "remote/RemoteCommands.h"
@@ -34,8 +37,10 @@ namespace zorel8z::cli {
 
 namespace {
 
+// Everything the tool prints passes here: line breaks of ours stay, every other control character
+// (from a file or port name, a value read, a station's reply) is printed as a visible escape.
 void write(FILE* to, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = terminalText(text).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
     std::fflush(to);
 }
@@ -56,7 +61,8 @@ const QString kUsageText = QStringLiteral(
     "  zorel8z convert [--no-check] IN OUT   перетворити між .c8z і .json (за розширенням);\n"
     "                                        .c8z записується лише після перевірок збереження\n"
     "  zorel8z summary FILE                  зведення шлейфів за групами (JSON)\n"
-    "  zorel8z export FILE -o OUT.conf       експорт для програмного забезпечення ПЦС\n"
+    "  zorel8z export FILE -o OUT.conf [--force]\n"
+    "                                        експорт для програмного забезпечення ПЦС\n"
     "  zorel8z read --port DEV [-o FILE] [--no-archive]\n"
     "                                        зчитати конфігурацію з ППК по USB (.c8z, .json; без -o: JSON)\n"
     "  zorel8z write --port DEV [--verify] FILE\n"
@@ -68,17 +74,20 @@ const QString kUsageText = QStringLiteral(
     "  zorel8z remote-write --server IP:PORT --panel N [--password P|-] --block 1..4 FILE\n"
     "                                        записати блок з FILE у ППК через сервер ПЦС\n"
     "  zorel8z diff [--json] A B             порівняти дві конфігурації (код 0: однакові, 1: різні)\n"
-    "  zorel8z sheet FILE -o OUT.pdf [--with-secrets] [--changed-only]\n"
+    "  zorel8z sheet FILE -o OUT.pdf [--with-secrets] [--changed-only] [--force]\n"
     "                                        паспорт конфігурації (PDF, A4)\n"
     "  zorel8z journal [--since DATE] [--json]\n"
     "                                        журнал зчитувань, записів, збережень і експорту\n"
     "  zorel8z check --port DEV | --server IP:PORT [--panel N --password P]\n"
     "                                        перевірити з'єднання крок за кроком (нічого не записує)\n"
     "Зчитане (read, remote-read) зберігається в архів; --no-archive вимикає це.\n"
+    "export і sheet не замінюють вхідний файл і файл конфігурації (.c8z, .json); --force дозволяє це.\n"
     "  Інтервали в мілісекундах (ціле число від 1): --delay-ms N, --watchdog-ms N для read і write,\n"
     "  --poll-ms N, --watchdog-ms N для remote-read і remote-write\n"
     "  Пароль ПЦС: --password -  читає його з першого рядка стандартного входу; без --password\n"
     "  він береться зі змінної середовища ZOREL8Z_PASSWORD.\n");
+
+const QString kForceHint = QStringLiteral("Щоб записати туди все одно, додайте --force.");
 
 int usage(const QString& problem = QString()) {
     if (!problem.isEmpty())
@@ -121,6 +130,28 @@ bool printJson(const model::PanelConfig& cfg, Ui& ui) {
         return false;
     }
     write(stdout, QString::fromUtf8(model::configToJson(cfg)));
+    return true;
+}
+
+// Refuses, with its message, to put something that is no configuration into `target` when that is
+// one of `inputs` or a configuration. Returns the message; empty when the target may be written.
+QString refuseConfigurationTarget(const QString& target, const QStringList& inputs, Ui& ui) {
+    const QString refusal = model::configurationTargetRefusal(target, inputs);
+    if (refusal.isEmpty())
+        return QString();
+    const QString text =
+        texts::kCannotSaveFile + QStringLiteral("\r\n") + refusal + QStringLiteral("\r\n") + kForceHint;
+    ui.showMessage(MsgIcon::Error, text);
+    return text;
+}
+
+// A target that is there but is no regular file (a FIFO, a device, a folder) is refused before the
+// panel is asked, as the save would refuse it afterwards.
+bool refuseSpecialTarget(const QString& target, Ui& ui) {
+    if (!model::isSpecialFile(target))
+        return false;
+    ui.showMessage(MsgIcon::Error,
+                   texts::kCannotSaveFile + QStringLiteral("\r\n") + model::files::kNotRegularFile);
     return true;
 }
 
@@ -177,7 +208,8 @@ int convert(const QStringList& args) {
         return usage();
     for (const QString& p : pos)
         if (!isJson(p) && !isC8z(p))
-            return usage(QStringLiteral("Невідоме розширення файлу: %1 (потрібно .c8z або .json)").arg(p));
+            return usage(
+                QStringLiteral("Невідоме розширення файлу: %1 (потрібно .c8z або .json)").arg(printable(p)));
     StderrUi ui;
     model::PanelConfig cfg;
     if (!load(pos[0], cfg, ui))
@@ -209,21 +241,28 @@ int summary(const QStringList& args) {
 int exportConf(const QStringList& args) {
     QStringList pos;
     QMap<QString, QString> opt;
-    if (!split(args, {}, {QStringLiteral("-o")}, pos, opt) || pos.size() != 1 ||
+    if (!split(args, {QStringLiteral("--force")}, {QStringLiteral("-o")}, pos, opt) || pos.size() != 1 ||
         !opt.contains(QStringLiteral("-o")))
         return usage();
     StderrUi ui;
     model::PanelConfig cfg;
+    const QString out = opt[QStringLiteral("-o")];
     if (!load(pos[0], cfg, ui))
         return kRefused;
-    try {
-        exporting::GetConfFile(opt[QStringLiteral("-o")], exporting::GetConfig(cfg.lines));
-    } catch (const Error& e) {
-        ui.showMessage(MsgIcon::Error, e.text());
-        journalFile(journal::op::kExport, opt[QStringLiteral("-o")], false, ui);
+    // An export written into a configuration file would spoil it for good (the profile's sections are
+    // added to its line).
+    if (!opt.contains(QStringLiteral("--force")) && !refuseConfigurationTarget(out, {pos[0]}, ui).isEmpty()) {
+        journalFile(journal::op::kExport, out, false, ui);
         return kRefused;
     }
-    journalFile(journal::op::kExport, opt[QStringLiteral("-o")], true, ui);
+    try {
+        exporting::GetConfFile(out, exporting::GetConfig(cfg.lines));
+    } catch (const Error& e) {
+        ui.showMessage(MsgIcon::Error, e.text());
+        journalFile(journal::op::kExport, out, false, ui);
+        return kRefused;
+    }
+    journalFile(journal::op::kExport, out, true, ui);
     return kDone;
 }
 
@@ -296,12 +335,15 @@ int readPanel(const QStringList& args) {
         return usage();
     const QString out = opt.value(QStringLiteral("-o"));
     if (!out.isEmpty() && !isJson(out) && !isC8z(out))
-        return usage(QStringLiteral("Невідоме розширення файлу: %1 (потрібно .c8z або .json)").arg(out));
+        return usage(
+            QStringLiteral("Невідоме розширення файлу: %1 (потрібно .c8z або .json)").arg(printable(out)));
     usb::UsbTimings t;
     QString problem;
     if (!timings(opt, t, problem))
         return usage(problem);
     StderrUi ui;
+    if (!out.isEmpty() && refuseSpecialTarget(out, ui))
+        return kRefused;
     model::PanelConfig cfg;
     rules::EditorState state;
     usb::SystemSerialPort port;
@@ -485,8 +527,11 @@ int remoteRead(const QStringList& args) {
         return usage(problem);
     const QString out = opt.value(QStringLiteral("-o"));
     if (!out.isEmpty() && !isJson(out) && !isC8z(out))
-        return usage(QStringLiteral("Невідоме розширення файлу: %1 (потрібно .c8z або .json)").arg(out));
+        return usage(
+            QStringLiteral("Невідоме розширення файлу: %1 (потрібно .c8z або .json)").arg(printable(out)));
     StderrUi ui;
+    if (!out.isEmpty() && refuseSpecialTarget(out, ui))
+        return kRefused;
     model::PanelConfig cfg;
     if (opt.contains(QStringLiteral("--in")) && !load(opt[QStringLiteral("--in")], cfg, ui))
         return kRefused;
@@ -601,6 +646,14 @@ int run(const QStringList& args) {
 
 bool loadConfig(const QString& path, model::PanelConfig& cfg, Ui& ui) {
     return load(path, cfg, ui);
+}
+
+QString refuseConfigTarget(const QString& target, const QStringList& inputs, Ui& ui) {
+    return refuseConfigurationTarget(target, inputs, ui);
+}
+
+void printOut(FILE* to, const QString& text) {
+    write(to, text);
 }
 
 bool splitArgs(const QStringList& args, const QStringList& flags, const QStringList& valued,

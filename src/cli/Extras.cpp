@@ -21,9 +21,7 @@ namespace zorel8z::cli {
 namespace {
 
 void print(FILE* to, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
-    std::fflush(to);
+    printOut(to, text);
 }
 
 class StderrUi : public Ui {
@@ -106,11 +104,13 @@ int diffCommand(const QStringList& args) {
 int sheetCommand(const QStringList& args) {
     QStringList pos;
     QMap<QString, QString> opt;
-    if (!splitArgs(args, {QStringLiteral("--with-secrets"), QStringLiteral("--changed-only")},
-                   {QStringLiteral("-o")}, pos, opt) ||
+    if (!splitArgs(
+            args,
+            {QStringLiteral("--with-secrets"), QStringLiteral("--changed-only"), QStringLiteral("--force")},
+            {QStringLiteral("-o")}, pos, opt) ||
         pos.size() != 1 || !opt.contains(QStringLiteral("-o")))
-        return usage(
-            QStringLiteral("Використання: zorel8z sheet FILE -o OUT.pdf [--with-secrets] [--changed-only]"));
+        return usage(QStringLiteral(
+            "Використання: zorel8z sheet FILE -o OUT.pdf [--with-secrets] [--changed-only] [--force]"));
     StderrUi ui;
     model::PanelConfig cfg;
     if (!loadConfig(pos[0], cfg, ui))
@@ -119,22 +119,32 @@ int sheetCommand(const QStringList& args) {
     o.withSecrets = opt.contains(QStringLiteral("--with-secrets"));
     o.changedOnly = opt.contains(QStringLiteral("--changed-only"));
     const QString out = opt[QStringLiteral("-o")];
+    journal::Record r;
+    r.operation = journal::op::kExport;
+    r.file = QFileInfo(out).absoluteFilePath();
+    const auto failed = [&r](const QString& text) {
+        r.outcome = journal::outcome::kFailed;
+        r.message = text;
+        journalAppend(r);
+        return kRefused;
+    };
+    // A sheet over the configuration it is made from, or over any other, would leave a PDF where the
+    // configuration was: only when the installer says so.
+    if (!opt.contains(QStringLiteral("--force"))) {
+        const QString refusal = refuseConfigTarget(out, {pos[0]}, ui);
+        if (!refusal.isEmpty())
+            return failed(refusal);
+    }
     QString error;
     const sheet::SheetModule* module = loadSheetModule(error); // loaded already by main()
     if (!module) {
         ui.showMessage(MsgIcon::Error, QStringLiteral("Не вдалося завантажити модуль паспорта: ") + error);
         return kRefused;
     }
-    journal::Record r;
-    r.operation = journal::op::kExport;
-    r.file = QFileInfo(out).absoluteFilePath();
     if (!module->writeSheetPdf(cfg, o, out, &error)) {
-        const QString text = QStringLiteral("Не вдалося зберегти файл\r\n") + error;
+        const QString text = texts::kCannotSaveFile + QStringLiteral("\r\n") + error;
         ui.showMessage(MsgIcon::Error, text);
-        r.outcome = journal::outcome::kFailed;
-        r.message = text;
-        journalAppend(r);
-        return kRefused;
+        return failed(text);
     }
     r.outcome = journal::outcome::kOk;
     journalAppend(r);
@@ -153,6 +163,8 @@ int journalCommand(const QStringList& args) {
             return usage(QStringLiteral("--since: потрібна дата РРРР-ММ-ДД або РРРР-ММ-ДД ГГ:ХХ"));
     }
     const bool json = opt.contains(QStringLiteral("--json"));
+    // Each record on its one line: describe() makes every control visible, the JSON form escapes
+    // them, and print() catches what JSON leaves as it is (DEL, C1, bidirectional controls).
     for (const journal::Record& r : journal::Journal().records(since))
         print(stdout,
               (json ? QString::fromUtf8(journal::toLine(r)) : journal::describe(r)) + QLatin1Char('\n'));

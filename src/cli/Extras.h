@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
+
 // The tool's commands beyond the panel transfers (diff, sheet, journal, check), and what every
 // transfer leaves behind: the archive entry of a read and the journal's line.
 namespace zorel8z::cli {
@@ -38,6 +40,11 @@ QString lastSerial(const QString& link);
 
 // Shared with the transfer commands (Commands.cpp).
 bool loadConfig(const QString& path, model::PanelConfig& cfg, Ui& ui);
+// Refuses (told through `ui`, with the --force hint) to write something that is no configuration
+// into one of `inputs` or into a configuration file; the message, or empty when `target` may be written.
+QString refuseConfigTarget(const QString& target, const QStringList& inputs, Ui& ui);
+// Prints `text` with every control character but our line breaks made visible.
+void printOut(FILE* to, const QString& text);
 bool splitArgs(const QStringList& args, const QStringList& flags, const QStringList& valued,
                QStringList& positional, QMap<QString, QString>& options);
 

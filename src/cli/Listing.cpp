@@ -1,5 +1,7 @@
 #include "cli/Listing.h"
 
+#include "common/Printable.h"
+
 #include <QStringList>
 
 namespace zorel8z::cli {
@@ -12,8 +14,9 @@ QString item(const QStringList& items, int index) {
     return QStringLiteral("(значення %1 поза списком)").arg(index);
 }
 
+// Values come from files and panels: each stays on its line, its controls made visible.
 QString line(const QString& caption, const QString& value) {
-    return QStringLiteral("  %1 %2\n").arg(caption, value);
+    return QStringLiteral("  %1 %2\n").arg(caption, printable(value));
 }
 
 const QStringList kZoneTypes = {QStringLiteral("Нормальний"), QStringLiteral("Цілодобовий"),

@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/SheetLoader.h"
 #include "common/DataFolder.h"
+#include "common/Printable.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -18,10 +19,11 @@ int main(int argc, char** argv) {
         QString error;
         const zorel8z::sheet::SheetModule* module = zorel8z::cli::loadSheetModule(error);
         if (!module) {
-            std::fprintf(stderr, "%s\n",
-                         (QStringLiteral("Не вдалося завантажити модуль паспорта: ") + error)
-                             .toLocal8Bit()
-                             .constData());
+            std::fprintf(
+                stderr, "%s\n",
+                zorel8z::terminalText(QStringLiteral("Не вдалося завантажити модуль паспорта: ") + error)
+                    .toLocal8Bit()
+                    .constData());
             return zorel8z::cli::kRefused;
         }
         app.reset(module->makeApplication(argc, argv));

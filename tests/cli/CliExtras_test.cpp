@@ -42,8 +42,8 @@ struct DataHome {
     }
     QStringList archived(const QString& panel) const {
         QStringList out;
-        for (const QString& f :
-             QDir(data(QStringLiteral("archive/") + panel)).entryList(QDir::Files, QDir::Name))
+        for (const QString& f : QDir(data(QStringLiteral("archive/") + panel))
+                                    .entryList({QStringLiteral("*.c8z")}, QDir::Files, QDir::Name))
             out << data(QStringLiteral("archive/") + panel + QLatin1Char('/') + f);
         return out;
     }
@@ -125,7 +125,7 @@ TEST(CliExtras, DiffTwoFiles) {
     EXPECT_EQ(r.out, QStringLiteral("Налаштування зв'язку\n"
                                     "  Основний порт:  %1 → 6001\n"
                                     "Користувачі\n"
-                                    "  № п/п 1: Пароль  змінено\n"
+                                    "  № п/п 1: Пароль  відрізняється\n"
                                     "Шлейфи\n"
                                     "  Шлейф 3: Модифікатор  Без змін → Тихий\n")
                          .arg(demo.serverPort));

@@ -277,8 +277,8 @@ TEST(CliHostile, AFullDiskFailsEverySaveAndKeepsTheOldFile) {
             const MeasuredResult r = cli(args);
             ASSERT_TRUE(r.finished) << describe(args, r);
             EXPECT_EQ(r.code, 1) << command.name << " " << describe(args, r);
-            EXPECT_TRUE(r.err.endsWith(U("Не вдалося зберегти файл\r\n") + qt_error_string(ENOSPC) +
-                                       QLatin1Char('\n')))
+            EXPECT_TRUE(
+                r.err.endsWith(U("Не вдалося зберегти файл\r\nНа диску не залишилося вільного місця\n")))
                 << command.name << " " << describe(args, r);
             EXPECT_EQ(readFile(target), old) << command.name << " " << suffix;
         }

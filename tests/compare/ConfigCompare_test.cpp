@@ -168,8 +168,9 @@ TEST(ConfigCompare, EveryFieldAppearsUnderItsCaption) {
         EXPECT_EQ(row.caption, c.caption) << c.name;
         EXPECT_EQ(row.secret, c.secret) << c.name;
         if (c.secret) {
-            EXPECT_EQ(row.here, QStringLiteral("змінено")) << c.name;
-            EXPECT_EQ(row.there, QStringLiteral("змінено")) << c.name;
+            // Said once: neither side was "changed", they differ, and neither value may show.
+            EXPECT_EQ(row.here, QStringLiteral("відрізняється")) << c.name;
+            EXPECT_EQ(row.there, QString()) << c.name;
         } else {
             EXPECT_NE(row.here, row.there) << c.name;
         }
@@ -269,7 +270,18 @@ TEST(ConfigCompare, SecretsNeverLeaveAsText) {
         EXPECT_FALSE(json.contains(secret)) << secret.toStdString();
         EXPECT_FALSE(names.contains(secret)) << secret.toStdString();
     }
-    EXPECT_TRUE(text.contains(QStringLiteral("  Адміністратор :  змінено\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("  Адміністратор :  відрізняється\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("змінено")));
+}
+
+// Values come from files and panels: the text form keeps each row on its line.
+TEST(ConfigCompare, TheTextFormShowsControlsInValues) {
+    PanelConfig here = base();
+    here.apn = QStringLiteral("a\nb\x1b[2J");
+    PanelConfig there = base();
+    there.apn.clear();
+    const QString text = compare::diffText(compare::compareConfigs(here, there));
+    EXPECT_EQ(text, QStringLiteral("Налаштування зв'язку\n  APN (SIM1):  a\\nb\\x1b[2J → (порожньо)\n"));
 }
 
 TEST(ConfigCompare, JsonListsPagesAndRows) {
@@ -289,7 +301,8 @@ TEST(ConfigCompare, JsonListsPagesAndRows) {
     EXPECT_FALSE(row[QStringLiteral("secret")].toBool());
     const QJsonObject secret = pages[1][QStringLiteral("rows")][0].toObject();
     EXPECT_EQ(secret[QStringLiteral("caption")].toString(), QStringLiteral("№ п/п 2: Пароль"));
-    EXPECT_EQ(secret[QStringLiteral("here")].toString(), QStringLiteral("змінено"));
+    EXPECT_EQ(secret[QStringLiteral("here")].toString(), QStringLiteral("відрізняється"));
+    EXPECT_EQ(secret[QStringLiteral("there")].toString(), QString());
     EXPECT_TRUE(secret[QStringLiteral("secret")].toBool());
     EXPECT_EQ(QJsonDocument::fromJson(compare::diffJson({})).array().size(), 0);
 }

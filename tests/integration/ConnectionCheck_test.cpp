@@ -5,6 +5,7 @@
 #include "sim/PanelSim.h"
 #include "sim/PtyClient.h"
 #include "sim/StationSim.h"
+#include "support/LoopbackServer.h"
 #include "support/Printers.h"
 #include "usb/QtSerialPort.h"
 
@@ -107,8 +108,15 @@ TEST(ConnectionCheck, UsbPortThatIsNotThere) {
     EXPECT_FALSE(*ok);
 }
 
+// The lines below are exact: no proxy of the machine's may add its own.
+void withoutProxies() {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+        qunsetenv(name);
+}
+
 TEST(ConnectionCheck, StationSteps) {
     test::ensureApp();
+    withoutProxies();
     sim::StationFaults silentPanel;
     silentPanel.noDataForever = true;
     const struct {
@@ -204,14 +212,14 @@ TEST(ConnectionCheck, StationThatIsNotThereOrNotAStation) {
     std::optional<bool> ok;
     check::StationCheck refused(std::make_unique<remote::CurlHttpClient>(),
                                 {QStringLiteral("127.000.000.001"), closedPort, 0, QString()});
+    withoutProxies();
     QStringList lines = run(refused, ok);
     EXPECT_FALSE(*ok);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(
-        lines[1].startsWith(QStringLiteral("-Не вдалося з'єднатися з 127.0.0.1:%1 по TCP: ").arg(closedPort)))
-        << lines[1].toStdString();
-    EXPECT_TRUE(
-        lines[1].endsWith(QStringLiteral(". Перевірте адресу і порт серверу ПЦС та підключення до мережі.")));
+    EXPECT_EQ(lines[1],
+              QStringLiteral("-Не вдалося з'єднатися з 127.0.0.1:%1 по TCP: Сервер 127.0.0.1:%1 відмовив у "
+                             "з'єднанні. Перевірте адресу і порт серверу ПЦС та підключення до мережі.")
+                  .arg(closedPort));
 
     sim::StationSim broken;
     sim::StationFaults f;
@@ -225,14 +233,66 @@ TEST(ConnectionCheck, StationThatIsNotThereOrNotAStation) {
     lines = run(notStation, ok);
     EXPECT_FALSE(*ok);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[2].startsWith(
-        QStringLiteral("-Сервер за адресою 127.0.0.1:%1 не відповідає як сервер ПЦС: ").arg(broken.port())))
-        << lines[2].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("-Сервер за адресою 127.0.0.1:%1 не відповідає як сервер ПЦС: Сервер "
+                                       "127.0.0.1:%1 відповів кодом HTTP 500")
+                            .arg(broken.port()));
 
     ok.reset();
     check::StationCheck zero(std::make_unique<remote::CurlHttpClient>(),
                              {QStringLiteral("000.000.000.000"), 15001, 0, QString()});
     EXPECT_EQ(run(zero, ok), QStringList{QStringLiteral("-Не коректний IP серверу ПЦС")});
+}
+
+// A proxy in the environment would accept the connection for a station that is down: the check
+// connects to the station itself, and says the proxy is not used.
+TEST(ConnectionCheck, AProxyInTheEnvironmentIsNotTheStation) {
+    test::ensureApp();
+    withoutProxies();
+    test::Listener proxy;
+    ASSERT_GT(proxy.port(), 0);
+    int closedPort = 0;
+    {
+        sim::StationSim gone;
+        ASSERT_TRUE(gone.start());
+        closedPort = gone.port();
+    }
+    const struct {
+        const char* variable;
+        const char* noProxy;
+        bool said;
+    } cases[] = {
+        {"http_proxy", "", true},
+        {"ALL_PROXY", "", true},
+        {"http_proxy", "localhost,127.0.0.1", false},
+        {"http_proxy", "*", false},
+    };
+    for (const auto& c : cases) {
+        withoutProxies();
+        qputenv(c.variable, QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()).toLatin1());
+        qputenv("no_proxy", c.noProxy);
+        std::optional<bool> ok;
+        check::StationCheck down(std::make_unique<remote::CurlHttpClient>(),
+                                 {QStringLiteral("127.000.000.001"), closedPort, 0, QString()});
+        const QStringList lines = run(down, ok);
+        EXPECT_FALSE(*ok) << c.variable;
+        QStringList expected = {QStringLiteral("+Адреса серверу ПЦС: 127.0.0.1, порт %1.").arg(closedPort)};
+        if (c.said)
+            expected << QStringLiteral(
+                            "+У середовищі задано проксі-сервер http://127.0.0.1:%1 (змінна %2). Ні "
+                            "перевірка, ні обмін з ПЦС його не використовують: програма з'єднується з "
+                            "сервером ПЦС напряму.")
+                            .arg(proxy.port())
+                            .arg(QLatin1String(c.variable));
+        expected << QStringLiteral(
+                        "-Не вдалося з'єднатися з 127.0.0.1:%1 по TCP: Сервер 127.0.0.1:%1 відмовив у "
+                        "з'єднанні. Перевірте адресу і порт серверу ПЦС та підключення до мережі.")
+                        .arg(closedPort);
+        EXPECT_EQ(lines, expected) << c.variable << " no_proxy=" << c.noProxy;
+    }
+    withoutProxies();
+    qunsetenv("no_proxy");
+    // Nobody knocked at the proxy.
+    EXPECT_FALSE(proxy.contacted());
 }
 
 TEST(ConnectionCheck, ACheckUnderWayStopsWithItsOwner) {

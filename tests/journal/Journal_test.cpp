@@ -2,6 +2,7 @@
 #include "journal/Journal.h"
 #include "support/Printers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -9,6 +10,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace zorel8z;
 using journal::Journal;
@@ -169,6 +172,52 @@ TEST(Journal, RollsOverToOneCompanion) {
         EXPECT_EQ(back[k].serial.toInt(), back[k - 1].serial.toInt() + 1);
 }
 
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
+}
+
+// The journal names files and panels: readable by its owner only from the moment it exists, and so is
+// every folder made for it, whatever the umask; its companion after a roll-over too.
+TEST(Journal, TheOwnersOnlyFromTheStart) {
+    QTemporaryDir dir;
+    const mode_t mask = ::umask(022);
+    const Journal j(dir.filePath(QStringLiteral("xdg/data/journal.jsonl")), 300);
+    for (int k = 0; k < 6; ++k)
+        ASSERT_TRUE(j.append(read(at(1, 1, k), QStringLiteral("USB a"), QString::number(k), QString())));
+    ::umask(mask);
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("xdg"))), mode_t(0700));
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("xdg/data"))), mode_t(0700));
+    EXPECT_EQ(modeOf(j.path()), mode_t(0600));
+    ASSERT_TRUE(QFileInfo::exists(j.path() + QStringLiteral(".1")));
+    EXPECT_EQ(modeOf(j.path() + QStringLiteral(".1")), mode_t(0600));
+
+    // A journal an earlier version left open to others is closed to them at the next line.
+    ASSERT_EQ(::chmod(QFile::encodeName(j.path()).constData(), 0644), 0);
+    ASSERT_TRUE(j.append(read(at(1, 2, 0), QStringLiteral("USB a"), QString(), QString())));
+    EXPECT_EQ(modeOf(j.path()), mode_t(0600));
+}
+
+// A FIFO or a folder where the journal should be is refused at once, never waited on.
+TEST(Journal, WhatIsNoFileIsRefusedWithoutWaiting) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.jsonl"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder.jsonl"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QString& path : {fifo, folder}) {
+        const Journal j(path);
+        QString error;
+        EXPECT_FALSE(j.append(read(at(1, 1, 0), QStringLiteral("USB a"), QString(), QString()), &error));
+        EXPECT_EQ(error, path + QStringLiteral(": Це не звичайний файл (канал, пристрій чи тека)"));
+        EXPECT_TRUE(j.records().empty());
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST(Journal, CannotWriteIsReported) {
     QTemporaryDir dir;
     QFile blocker(dir.filePath(QStringLiteral("file")));
@@ -177,7 +226,7 @@ TEST(Journal, CannotWriteIsReported) {
     const Journal j(dir.filePath(QStringLiteral("file/journal.jsonl")));
     QString error;
     EXPECT_FALSE(j.append(read(at(1, 1, 0), QStringLiteral("USB a"), QString(), QString()), &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, QStringLiteral("%1 — це не тека").arg(blocker.fileName()));
     EXPECT_TRUE(j.records().empty());
 }
 
@@ -194,4 +243,46 @@ TEST(Journal, DescribesALineInWords) {
               QStringLiteral("2025-03-01 14:30:05 | запис | USB /dev/ttyUSB0 | серійний номер "
                              "0001234 | блок 1-5 | не перевірено | змінено: Шлейфи: Шлейф 2: "
                              "Тип шлейфу"));
+}
+
+// A journal line may hold anything someone wrote into the file: every field is shown on its one line,
+// line breaks and terminal controls made visible.
+TEST(Journal, DescribesForgedLinesOnOneLine) {
+    const struct {
+        const char* name;
+        void (*forge)(Record&);
+        const char* shown;
+    } cases[] = {
+        {"file name with a line break and a title change",
+         [](Record& r) {
+             r.file = QStringLiteral("/tmp/a\n2025-01-01 00:00:00 | запис | ok\x1b]0;pwned\x07.c8z");
+         },
+         "2025-03-01 14:30:05 | збереження | успішно | /tmp/a\\n2025-01-01 00:00:00 | запис | "
+         "ok\\x1b]0;pwned\\x07.c8z"},
+        {"port name with a carriage return", [](Record& r) { r.link = QStringLiteral("USB /dev/tty\rUSB0"); },
+         "2025-03-01 14:30:05 | збереження | USB /dev/tty\\rUSB0 | успішно | /tmp/x.c8z"},
+        {"message with our line breaks and an escape",
+         [](Record& r) { r.message = QStringLiteral("Не вдалося\r\nпричина\x1b[2J"); },
+         "2025-03-01 14:30:05 | збереження | успішно | /tmp/x.c8z | Не вдалося причина\\x1b[2J"},
+        {"serial, block and changes",
+         [](Record& r) {
+             r.serial = QStringLiteral("1\t2");
+             r.block = QStringLiteral("\x9b");
+             r.changed = {QStringLiteral("a\nb")};
+         },
+         "2025-03-01 14:30:05 | збереження | серійний номер 1\\t2 | блок \\u009b | успішно | /tmp/x.c8z | "
+         "змінено: a\\nb"},
+    };
+    for (const auto& c : cases) {
+        Record r;
+        r.time = QDateTime(QDate(2025, 3, 1), QTime(14, 30, 5));
+        r.operation = journal::op::kSave;
+        r.outcome = journal::outcome::kOk;
+        r.file = QStringLiteral("/tmp/x.c8z");
+        c.forge(r);
+        const QString line = journal::describe(r);
+        EXPECT_EQ(line, QString::fromUtf8(c.shown)) << c.name;
+        for (const QChar ch : line)
+            EXPECT_TRUE(ch.unicode() >= 0x20 && ch.unicode() != 0x7f) << c.name;
+    }
 }

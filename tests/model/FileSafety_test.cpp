@@ -90,7 +90,8 @@ TEST(FileSafety, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
         const QByteArray old = readAll(path);
         test::RecordingUi ui;
         EXPECT_FALSE(form.save(path, sample(2), ui)) << form.name;
-        EXPECT_EQ(ui.texts(), QStringList{kCannotSave + qt_error_string(ENOSPC)}) << form.name;
+        EXPECT_EQ(ui.texts(), QStringList{kCannotSave + U("На диску не залишилося вільного місця")})
+            << form.name;
         EXPECT_EQ(readAll(path), old) << form.name;
         PanelConfig back;
         EXPECT_TRUE(form.open(path, back, ui)) << form.name;

@@ -106,8 +106,12 @@ TEST(HostileStation, RedirectsElsewhereFailAndSendNothingThere) {
                 return http.post(QStringLiteral("http://127.0.0.1:%1/get_config").arg(server.port()), kForm,
                                  10000);
             });
-            EXPECT_TRUE(error.contains(QStringLiteral("redirect to another server refused")))
+            EXPECT_TRUE(error.startsWith(
+                QStringLiteral("Сервер 127.0.0.1:%1 переадресовує запит на інший сервер (HTTP %2, ")
+                    .arg(server.port())
+                    .arg(status)))
                 << status << " " << target << ": " << error.toStdString();
+            EXPECT_TRUE(error.endsWith(QStringLiteral("): туди нічого не надіслано"))) << error.toStdString();
             EXPECT_EQ(server.requests(), 1) << status << " " << target;
             EXPECT_FALSE(elsewhere.contacted()) << status << " " << target;
         }
@@ -162,7 +166,8 @@ TEST(HostileStation, ARedirectLoopEnds) {
     remote::CurlHttpClient http;
     const QString error = failureOf(
         [&] { return http.post(QStringLiteral("http://127.0.0.1:%1/x").arg(server.port()), kForm, 10000); });
-    EXPECT_EQ(error, QStringLiteral("HTTP 307: too many redirects"));
+    EXPECT_EQ(error, QStringLiteral("Сервер 127.0.0.1:%1 переадресовує запит забагато разів (HTTP 307)")
+                         .arg(server.port()));
     EXPECT_EQ(server.requests(), 16);
 }
 

@@ -265,7 +265,8 @@ TEST_F(StationWire, SeeOtherTurnsIntoAGetWithoutTheFormType) {
     // 303 asks for a GET; the station's endpoints take POST only, so the request fails. The GET
     // must not claim a form body it does not have.
     setFaults([](StationFaults& f) { f.redirectStatus = 303; });
-    EXPECT_EQ(failureOf([&] { query(); }), QStringLiteral("HTTP 405"));
+    EXPECT_EQ(failureOf([&] { query(); }),
+              QStringLiteral("Сервер 127.0.0.1:%1 відповів кодом HTTP 405").arg(port));
     const auto log = station.requests();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1].requestLine(), "GET /get_config HTTP/1.0");
@@ -275,19 +276,21 @@ TEST_F(StationWire, SeeOtherTurnsIntoAGetWithoutTheFormType) {
 
 TEST_F(StationWire, ErrorStatusIsAFailure) {
     setFaults([](StationFaults& f) { f.status500 = true; });
-    EXPECT_EQ(failureOf([&] { query(); }), QStringLiteral("HTTP 500"));
+    EXPECT_EQ(failureOf([&] { query(); }),
+              QStringLiteral("Сервер 127.0.0.1:%1 відповів кодом HTTP 500").arg(port));
     ASSERT_EQ(station.requests().size(), 1u);
     EXPECT_EQ(station.requests()[0].status, 500);
 }
 
 TEST_F(StationWire, UnknownPathIsAFailure) {
     EXPECT_EQ(failureOf([&] { http.post(station.url() + QStringLiteral("/nowhere"), "a=1", 5000); }),
-              QStringLiteral("HTTP 404"));
+              QStringLiteral("Сервер 127.0.0.1:%1 відповів кодом HTTP 404").arg(port));
 }
 
 TEST_F(StationWire, DroppedConnectionIsAFailure) {
     setFaults([](StationFaults& f) { f.closeConnection = true; });
-    EXPECT_FALSE(failureOf([&] { query(); }).isEmpty());
+    EXPECT_EQ(failureOf([&] { query(); }),
+              QStringLiteral("Сервер 127.0.0.1:%1 закрив з'єднання, нічого не відповівши").arg(port));
     const auto log = station.requests();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].status, 0);
@@ -298,16 +301,18 @@ TEST_F(StationWire, NoServerIsAFailure) {
     ASSERT_TRUE(gone.start());
     const int deadPort = gone.port();
     gone.stop();
-    EXPECT_FALSE(failureOf([&] {
-                     ctl.SetQueryPPKConf(http, kAddress, deadPort, 12, kPassword, QStringLiteral("1"), 5000);
-                 }).isEmpty());
+    EXPECT_EQ(failureOf([&] {
+                  ctl.SetQueryPPKConf(http, kAddress, deadPort, 12, kPassword, QStringLiteral("1"), 5000);
+              }),
+              QStringLiteral("Сервер 127.0.0.1:%1 відмовив у з'єднанні").arg(deadPort));
 }
 
 TEST_F(StationWire, AnswerAfterTheTimeLimitIsAFailure) {
     setFaults([](StationFaults& f) { f.slowMs = 60000; });
-    EXPECT_FALSE(failureOf([&] {
-                     ctl.SetQueryPPKConf(http, kAddress, port, 12, kPassword, QStringLiteral("1"), 200);
-                 }).isEmpty());
+    EXPECT_EQ(failureOf([&] {
+                  ctl.SetQueryPPKConf(http, kAddress, port, 12, kPassword, QStringLiteral("1"), 200);
+              }),
+              QStringLiteral("Сервер 127.0.0.1:%1 не відповів за 0.2 с").arg(port));
     // The same client works again once the station is quick.
     setFaults([](StationFaults& f) { f.slowMs = 0; });
     EXPECT_EQ(query(), QStringLiteral("ok"));
@@ -329,7 +334,8 @@ TEST_P(StationWireBodySize, BodyAboveTheLimitIsAFailure) {
         EXPECT_TRUE(reply.startsWith(QStringLiteral("ok  ")));
         EXPECT_EQ(reply.trimmed(), QStringLiteral("ok"));
     } else {
-        EXPECT_FALSE(failureOf([&] { query(); }).isEmpty());
+        EXPECT_EQ(failureOf([&] { query(); }),
+                  QStringLiteral("Відповідь сервера 127.0.0.1:%1 більша за 1 МБ").arg(port));
     }
 }
 
@@ -386,5 +392,5 @@ TEST_F(StationWire, ShutdownDropsTheRequestUnderWayAndEveryLaterOne) {
     worker.join();
     EXPECT_FALSE(failure.isEmpty());
     setFaults([](StationFaults& f) { f.slowMs = 0; });
-    EXPECT_EQ(failureOf([&] { query(); }), QStringLiteral("the program is closing"));
+    EXPECT_EQ(failureOf([&] { query(); }), QStringLiteral("Програма закривається: запит перервано"));
 }

@@ -5,6 +5,8 @@
 #include <QByteArrayList>
 #include <QHash>
 
+#include <algorithm>
+
 namespace zorel8z::test {
 
 // An in-memory serial port: tests feed bytes and notifications, and see what was written.
@@ -20,6 +22,8 @@ public:
     int closeCount = 0;
     QByteArrayList writes;
     QByteArray waiting;
+    // Bytes the layer counted beyond its limit and dropped.
+    qint64 dropped = 0;
 
     QStringList availablePorts() const override { return ports; }
     QString portDescription(const QString& n) const override { return descriptions.value(n); }
@@ -58,17 +62,30 @@ public:
         return true;
     }
     qint64 bytesWaiting() const override { return waiting.size(); }
+    qint64 bytesDropped() const override { return dropped; }
     QByteArray read(qint64 count) override {
         const QByteArray out = waiting.left(count);
         waiting.remove(0, out.size());
+        if (waiting.isEmpty())
+            dropped = 0;
         return out;
     }
-    void discardInput() override { waiting.clear(); }
+    void discardInput() override {
+        waiting.clear();
+        dropped = 0;
+    }
 
     // Bytes arrive and the layer reports how many are waiting.
     void arrive(const QByteArray& bytes) {
         waiting += bytes;
         emit received(waiting.size());
+    }
+    // Bytes arrive while the line is still busy: the layer keeps them (up to its limit, counting the
+    // rest) and reports nothing yet.
+    void trickle(const QByteArray& bytes) {
+        const qint64 room = std::max<qint64>(0, usb::kMaxWaitingBytes - waiting.size());
+        waiting += bytes.left(qsizetype(room));
+        dropped += std::max<qint64>(0, bytes.size() - room);
     }
     void breakLine() {
         close();

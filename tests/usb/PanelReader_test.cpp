@@ -11,6 +11,7 @@
 #include "usb/PanelReader.h"
 #include "usb/WriteVerifier.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -65,8 +66,12 @@ TEST(PanelReader, ReadsIntoACopyAndLeavesTheWindowAlone) {
     f.port.arrive(kAck);
     EXPECT_FALSE(result.got);
     f.port.arrive(sim::PanelSim::frameFor(panel, 4321, 6));
-    ASSERT_TRUE(result.got);
+    // The frame is in; the result waits the settling time, which shows the panel stopped sending.
+    EXPECT_FALSE(result.got);
+    EXPECT_TRUE(f.commands.dispatchSuspended());
+    ASSERT_TRUE(result.wait());
     EXPECT_EQ(result.got->outcome, PanelRead::Outcome::Read);
+    EXPECT_EQ(result.got->received, 999);
     EXPECT_TRUE(result.got->config.sameSettings(panel));
     EXPECT_EQ(result.got->config.serialNumber, QStringLiteral("0004321"));
     EXPECT_EQ(result.got->config.firmwareVersion, QStringLiteral("7"));
@@ -126,8 +131,72 @@ TEST(PanelReader, AnOpenPortStaysOpen) {
     Result result(reader);
     reader.start();
     f.port.arrive(sim::PanelSim::frameFor(PanelConfig(), 0, 0));
-    ASSERT_TRUE(result.got);
+    ASSERT_TRUE(result.wait());
     EXPECT_TRUE(f.port.isOpen());
+}
+
+// A device that keeps sending gets one answer, however its bytes fall: whether the port saw the frame
+// whole before the rest came, or the rest came on its heels so that the line was never quiet.
+TEST(PanelReader, ADeviceThatKeepsSendingGetsOneVerdict) {
+    const QByteArray frame = sim::PanelSim::frameFor(test::rules::validConfig(), 0, 0);
+    const QByteArray junk = QByteArray("FLOOD").repeated(200);
+    const struct {
+        const char* name;
+        std::function<void(test::FakeSerialPort&)> deliver;
+        qint64 received;
+    } cases[] = {
+        {"the frame reported whole, more while it settles",
+         [&](test::FakeSerialPort& port) {
+             port.arrive(frame);
+             port.trickle(junk);
+         },
+         999 + 1000},
+        {"frame and more as one run that never goes quiet",
+         [&](test::FakeSerialPort& port) { port.trickle(frame + junk); }, 999 + 1000},
+        {"far more than the port keeps",
+         [&](test::FakeSerialPort& port) {
+             for (int k = 0; k < 100; ++k)
+                 port.trickle(junk);
+         },
+         100 * 1000},
+        {"a frame's worth still arriving when the answer time runs out",
+         [&](test::FakeSerialPort& port) {
+             port.trickle(frame.left(400));
+             port.trickle(frame.mid(400, 599));
+         },
+         999},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        usb::PanelReader reader(f.port, &f.commands, 300);
+        Result result(reader);
+        reader.start();
+        c.deliver(f.port);
+        ASSERT_TRUE(result.wait()) << c.name;
+        EXPECT_EQ(result.got->outcome, PanelRead::Outcome::KeptSending) << c.name;
+        EXPECT_EQ(result.got->received, c.received) << c.name;
+        EXPECT_LE(result.got->bytes.size(), usb::kMaxWaitingBytes) << c.name;
+        EXPECT_EQ(result.got->config, PanelConfig()) << c.name;
+        EXPECT_FALSE(f.commands.dispatchSuspended()) << c.name;
+        EXPECT_EQ(usb::readProblem(*result.got),
+                  QStringLiteral("ППК не припиняє надсилати дані (отримано вже %1 байт) замість однієї "
+                                 "конфігурації.")
+                      .arg(c.received))
+            << c.name;
+    }
+}
+
+// A frame and nothing after it is a read, even when the port reported it only after its quiet time.
+TEST(PanelReader, AFrameAndSilenceIsARead) {
+    Fixture f;
+    usb::PanelReader reader(f.port, &f.commands, 300);
+    Result result(reader);
+    reader.start();
+    f.port.trickle(sim::PanelSim::frameFor(test::rules::validConfig(), 0, 0).left(500));
+    f.port.arrive(sim::PanelSim::frameFor(test::rules::validConfig(), 0, 0).mid(500));
+    ASSERT_TRUE(result.wait());
+    EXPECT_EQ(result.got->outcome, PanelRead::Outcome::Read);
+    EXPECT_EQ(result.got->received, 999);
 }
 
 TEST(WriteVerifier, ReadsBackAndConfirms) {
@@ -146,6 +215,7 @@ TEST(WriteVerifier, ReadsBackAndConfirms) {
     EXPECT_TRUE(verifier.verifying());
     EXPECT_TRUE(f.ui.texts().isEmpty());
     f.port.arrive(written.mid(2));
+    ASSERT_TRUE(test::waitUntil([&] { return !verifier.verifying(); }));
     EXPECT_EQ(f.ui.texts(), (QStringList{QStringLiteral("Конфігурація записана успішно"),
                                          QStringLiteral("Записане перевірено.")}));
     EXPECT_TRUE(f.state.commandsEnabled);
@@ -167,6 +237,7 @@ TEST(WriteVerifier, ListsWhatThePanelHoldsOtherwise) {
     PanelConfig held = sim::PanelSim::alteredWrite(f.cfg);
     held.lines[2].type = 1;
     f.port.arrive(sim::PanelSim::frameFor(held, 0, 0));
+    ASSERT_TRUE(test::waitUntil([&] { return !verifier.verifying(); }));
     EXPECT_EQ(f.ui.texts(),
               QStringList{QStringLiteral("Записане відрізняється від зчитаного з ППК (записано → у ППК):\r\n"
                                          "Шлейфи\r\n"

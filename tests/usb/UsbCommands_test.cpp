@@ -155,6 +155,33 @@ TEST(UsbRead, DelayCheckReports) {
     }
 }
 
+// A device that floods the port: the port keeps its limit and counts the rest; the report's number
+// is every byte that came since the request, and what the read holds stays within the limit.
+TEST(UsbRead, AFloodIsCountedNotKept) {
+    const struct {
+        const char* name;
+        int chunks;
+        qint64 reported;
+    } cases[] = {
+        {"within the port's limit", 4, 4 * 1000},
+        {"far beyond it", 500, 500 * 1000},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.commands.readCommand();
+        for (int k = 0; k < c.chunks; ++k)
+            f.port.trickle(QByteArray("FLOOD").repeated(200));
+        f.commands.onDelayCheckTick();
+        EXPECT_EQ(
+            f.ui.texts(),
+            QStringList{QStringLiteral("Повторіть спробу зчитування! Код помилки : %1").arg(c.reported)})
+            << c.name;
+        EXPECT_LE(f.commands.receivedText().size(), usb::kMaxWaitingBytes) << c.name;
+        EXPECT_TRUE(f.state.commandsEnabled) << c.name;
+        EXPECT_FALSE(f.port.isOpen()) << c.name;
+    }
+}
+
 TEST(UsbRead, BrokenFrameChangesNothingAndReturnsToIdle) {
     Fixture f;
     f.cfg.numPPK = 99;

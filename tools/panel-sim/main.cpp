@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
     opt("alter-writes", "Acknowledge writes but keep them changed (the delay of groups 1-4 one second off).");
     opt("split-at", "Pause after the first N bytes of every reply (repeatable).", "N");
     opt("split-gap", "That pause, in milliseconds (default 20).", "MS");
+    opt("flood", "After answering the first read request, keep sending bytes until stopped.");
+    opt("flood-gap", "Start the flood this many milliseconds after the answer (default 0).", "MS");
 
     // --broken-block may come without a number.
     QStringList args = QCoreApplication::arguments();
@@ -104,6 +106,9 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(QStringLiteral("split-gap")))
         f.splitGapMs = intValue(parser, QStringLiteral("split-gap"), 0, 600000);
+    f.flood = parser.isSet(QStringLiteral("flood"));
+    if (parser.isSet(QStringLiteral("flood-gap")))
+        f.floodGapMs = intValue(parser, QStringLiteral("flood-gap"), 0, 600000);
     sim.setFaults(f);
 
     zorel8z::sim::QuitOnSignal quitOnSignal;

@@ -20,6 +20,8 @@ const QByteArray kReadRequest = QByteArrayLiteral("@");
 const QByteArray kWritePrefix = QByteArrayLiteral("->");
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 const QByteArray kAck = QByteArrayLiteral("-<\r\n");
+// What a flooding device sends: no line end and nothing that reads as an acknowledgement.
+const QByteArray kFlood = QByteArrayLiteral("FLOOD").repeated(820);
 
 // A client that never ends a line must not make the buffer grow without bound.
 constexpr int kMaxPendingInput = 64 * 1024;
@@ -183,8 +185,11 @@ void PanelSim::handleLine(const QByteArray& line) {
     if (body == kReadRequest) {
         ++m_readRequests;
         emit readRequested();
-        if (!m_faults.silent)
+        if (!m_faults.silent) {
             reply(readReply());
+            m_floodArmed = m_floodArmed || m_faults.flood;
+            pump();
+        }
     } else if (body.startsWith(kWritePrefix)) {
         ++m_writeFrames;
         m_lastWriteFrame = line;
@@ -237,7 +242,18 @@ void PanelSim::pump() {
     m_pumpTimer.stop();
     if (m_writeNotifier)
         m_writeNotifier->setEnabled(false);
-    while (!m_out.isEmpty() && !m_hungUp && m_pty.isOpen()) {
+    for (;;) {
+        if (m_out.isEmpty() && m_floodArmed && !m_hungUp) {
+            if (!m_floodClock.isValid())
+                m_floodClock.start();
+            if (m_floodClock.elapsed() < m_faults.floodGapMs) {
+                m_pumpTimer.start(int(m_faults.floodGapMs - m_floodClock.elapsed()));
+                return;
+            }
+            m_out = kFlood;
+        }
+        if (m_out.isEmpty() || m_hungUp || !m_pty.isOpen())
+            break;
         if (m_splitClock.isValid()) {
             if (m_splitClock.elapsed() < m_faults.splitGapMs) {
                 m_pumpTimer.start(int(m_faults.splitGapMs - m_splitClock.elapsed()));
@@ -289,6 +305,8 @@ void PanelSim::pump() {
         }
         const QByteArray sent = m_out.left(int(n));
         m_out.remove(0, int(n));
+        if (m_floodClock.isValid())
+            m_floodSent += n;
         m_pacedSent += n;
         m_runSent += n;
         if (!m_out.isEmpty() &&

@@ -36,6 +36,8 @@ struct PanelFaults {
     bool alterWrites = false; // writes are acknowledged but stored changed (see alteredWrite)
     std::vector<int> splitAt; // a pause after each of these counts of bytes sent (ascending, > 0)...
     int splitGapMs = 20;      // ...this long
+    bool flood = false;       // after the first answer to a read request, bytes keep coming for good...
+    int floodGapMs = 0;       // ...this long after the answer's last byte
 };
 
 // A simulated control panel on a pseudo-terminal. It answers the read request "@" CR LF with its
@@ -85,6 +87,8 @@ class PanelSim : public QObject {
     // The last write frame as it arrived, "->" and CR LF included.
     QByteArray lastWriteFrame() const { return m_lastWriteFrame; }
     bool isHungUp() const { return m_hungUp; }
+    // Bytes of the flood sent so far.
+    qint64 floodSent() const { return m_floodSent; }
 
     // The frame a well-behaved panel holding `cfg` sends, one byte per character.
     static QByteArray frameFor(const model::PanelConfig& cfg, quint16 serial, quint8 firmware);
@@ -153,6 +157,11 @@ class PanelSim : public QObject {
     QElapsedTimer m_splitClock;
     QElapsedTimer m_paceClock;
     qint64 m_pacedSent = 0;
+
+    // The flood: armed by a read request, started once its answer is out, never ended.
+    bool m_floodArmed = false;
+    QElapsedTimer m_floodClock;
+    qint64 m_floodSent = 0;
 
     // Hang-up after a cut reply: bytes still to go, then a wait until the client has read them.
     qint64 m_hangUpCountdown = -1;

@@ -28,8 +28,14 @@ const QString kNotAFrame = QStringLiteral(
     "щонайменше 900 байт).");
 const QString kBadFrame = QStringLiteral("ППК відповів на запит зчитування: отримано %1 байт, схоже "
                                                 "на кадр конфігурації, але його не вдалося розібрати: %2");
+const QString kKeptSending = QStringLiteral(
+    "ППК відповів на запит зчитування, але не припиняє надсилати дані (отримано вже %1 байт). Так ППК не "
+    "працює: перевірте, що до порту під'єднано саме ППК, і повторіть перевірку.");
 const QString kUsbWorks = QStringLiteral("З'єднання з ППК по USB працює.");
 const QString kAddress = QStringLiteral("Адреса серверу ПЦС: %1, порт %2.");
+const QString kProxyBypassed = QStringLiteral(
+    "У середовищі задано проксі-сервер %1 (змінна %2). Ні перевірка, ні обмін з ПЦС його не використовують: "
+    "програма з'єднується з сервером ПЦС напряму.");
 const QString kTcpConnected = QStringLiteral("З'єднання TCP з %1:%2 встановлено.");
 const QString kTcpFailed = QStringLiteral("Не вдалося з'єднатися з %1:%2 по TCP: %3. Перевірте адресу "
                                                  "і порт серверу ПЦС та підключення до мережі.");

@@ -17,10 +17,12 @@ extern const QString kFrameReceived;
 extern const QString kNoAnswer;
 extern const QString kNotAFrame;
 extern const QString kBadFrame;
+extern const QString kKeptSending;
 extern const QString kUsbWorks;
 
 // Through the monitoring station.
 extern const QString kAddress;
+extern const QString kProxyBypassed;
 extern const QString kTcpConnected;
 extern const QString kTcpFailed;
 extern const QString kHttpAnswered;

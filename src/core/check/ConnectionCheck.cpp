@@ -2,8 +2,10 @@
 
 #include "check/CheckTexts.h"
 #include "common/Errors.h"
+#include "common/Printable.h"
 #include "controller/TController.h"
 #include "platform/Platform.h"
+#include "remote/CurlErrors.h"
 #include "remote/CurlLibrary.h"
 #include "remote/RemoteCommands.h"
 #include "rules/Checks.h"
@@ -13,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -24,20 +27,57 @@ QString seconds(int ms) {
     return QString::number(ms / 1000.0, 'g', 3);
 }
 
-// A reply quoted in a step: its start, on one line.
+// A reply quoted in a step: its start, on one line, its other controls made visible.
 QString quoted(const QString& reply) {
     QString text = reply.left(60);
     text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return reply.size() > 60 ? text + QStringLiteral("…") : text;
+    return printable(text) + (reply.size() > 60 ? QStringLiteral("…") : QString());
+}
+
+// Whether `host` is one that the proxy exclusions `noProxy` ("localhost,.example.com,*") name.
+bool excluded(const QString& host, const QString& noProxy) {
+    for (QString entry : noProxy.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        entry = entry.trimmed();
+        if (entry == QLatin1String("*"))
+            return true;
+        if (entry.startsWith(QLatin1Char('.')))
+            entry.remove(0, 1);
+        if (entry.isEmpty())
+            continue;
+        if (host.compare(entry, Qt::CaseInsensitive) == 0 ||
+            host.endsWith(QLatin1Char('.') + entry, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
+
+std::optional<ProxySetting> environmentProxy(const QString& host) {
+    const QString noProxy = qEnvironmentVariableIsSet("no_proxy") ? qEnvironmentVariable("no_proxy")
+                                                                  : qEnvironmentVariable("NO_PROXY");
+    if (excluded(host, noProxy))
+        return std::nullopt;
+    // The variables HTTP clients read for a plain http:// address (libcurl skips HTTP_PROXY; other
+    // programs on the machine may not).
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
+        const QString value = qEnvironmentVariable(name).trimmed();
+        if (value.isEmpty())
+            continue;
+        // A user name and password in it are nobody's business on the screen.
+        QUrl url = QUrl::fromUserInput(value);
+        url.setUserInfo(QString());
+        return ProxySetting{QString::fromLatin1(name), url.isValid() ? url.toString() : value};
+    }
+    return std::nullopt;
+}
 
 QString accessAdvice(const QString& name) {
     QString group;
     if (!platform::accessDenied(platform::deviceFile(name), group))
         return QString();
-    return group.isEmpty() ? msg::kPermissionNoGroup.arg(name) : msg::kPermissionGroup.arg(name, group);
+    const QString shown = printable(name);
+    return group.isEmpty() ? msg::kPermissionNoGroup.arg(shown) : msg::kPermissionGroup.arg(shown, group);
 }
 
 void ConnectionCheck::report(bool ok, const QString& text) {
@@ -67,17 +107,19 @@ void UsbCheck::start() {
         return;
     m_running = true;
     const QString name = m_port.portName();
+    // The name as given or listed may hold anything; the steps show it on one line.
+    const QString shown = printable(name);
     if (name.isEmpty()) {
         report(false, rules::msg::kNoComPort);
         end(false);
         return;
     }
     if (!m_port.availablePorts().contains(name) && !QFileInfo::exists(platform::deviceFile(name))) {
-        report(false, msg::kPortMissing.arg(name));
+        report(false, msg::kPortMissing.arg(shown));
         end(false);
         return;
     }
-    report(true, msg::kPortFound.arg(name));
+    report(true, msg::kPortFound.arg(shown));
     if (!m_port.isOpen()) {
         const QString advice = accessAdvice(name);
         if (!advice.isEmpty()) {
@@ -91,14 +133,14 @@ void UsbCheck::start() {
         const bool opened = m_port.open();
         disconnect(c);
         if (!opened) {
-            report(false, msg::kPortNotOpened.arg(name, error));
+            report(false, msg::kPortNotOpened.arg(shown, error));
             end(false);
             return;
         }
         // The reader finds it open and leaves it so; it is closed again once the check is over.
         m_openedHere = true;
     }
-    report(true, msg::kPortOpened.arg(name));
+    report(true, msg::kPortOpened.arg(shown));
     m_reader.start();
 }
 
@@ -107,11 +149,14 @@ void UsbCheck::onRead(const usb::PanelRead& read) {
         m_port.close();
         m_openedHere = false;
     }
-    const QString name = m_port.portName();
+    const QString name = printable(m_port.portName());
     const int n = int(read.bytes.size());
     switch (read.outcome) {
     case usb::PanelRead::Outcome::PortError:
         report(false, msg::kRequestNotSent.arg(name, read.message));
+        break;
+    case usb::PanelRead::Outcome::KeptSending:
+        report(false, msg::kKeptSending.arg(read.received));
         break;
     case usb::PanelRead::Outcome::NoAnswer:
         report(false, msg::kNoAnswer.arg(seconds(m_reader.answerMs())) + usb::msg::kNoAccessAdvice);
@@ -155,21 +200,23 @@ bool tcpConnects(const QString& host, int port, int timeoutMs, QString& error) {
     }
     CURL* curl = api->easy_init();
     if (!curl) {
-        error = QStringLiteral("libcurl");
+        error = remote::msg::kCurlNoHandle;
         return false;
     }
-    char message[CURL_ERROR_SIZE] = {};
     const QByteArray url = QStringLiteral("http://%1:%2/").arg(host).arg(port).toLatin1();
     api->easy_setopt(curl, CURLOPT_URL, url.constData());
+    // The station itself, never a proxy from the environment: a proxy accepts the connection for a
+    // station that is down.
+    api->easy_setopt(curl, CURLOPT_PROXY, "");
     api->easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
     api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeoutMs));
-    api->easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
     const CURLcode rc = api->easy_perform(curl);
+    const remote::CurlFailure failure = remote::curlFailureOf(curl, int(rc));
     api->easy_cleanup(curl);
     if (rc == CURLE_OK)
         return true;
-    error = message[0] ? QString::fromLocal8Bit(message) : QString::fromLatin1(api->easy_strerror(rc));
+    error = remote::curlFailureText(failure, QStringLiteral("%1:%2").arg(host).arg(port), timeoutMs, 0);
     return false;
 }
 
@@ -228,6 +275,8 @@ void StationCheck::run() {
         return postEnd(false);
     }
     post(true, msg::kAddress.arg(host).arg(t.serverPort));
+    if (const std::optional<ProxySetting> proxy = environmentProxy(host))
+        post(true, msg::kProxyBypassed.arg(printable(proxy->value), proxy->variable));
 
     QString error;
     if (!tcpConnects(host, t.serverPort, m_timings.connectMs, error)) {

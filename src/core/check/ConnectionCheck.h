@@ -8,6 +8,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QThread;
@@ -113,7 +114,16 @@ class StationCheck : public ConnectionCheck {
 // Empty when the text is no address or the zero address.
 QString stationHost(const QString& serverIP);
 
-// Whether a TCP connection to host:port opens within `timeoutMs`; `error` says why not.
+// Whether a TCP connection to host:port opens within `timeoutMs`, made directly whatever proxy the
+// environment names; `error` says why not, in Ukrainian.
 bool tcpConnects(const QString& host, int port, int timeoutMs, QString& error);
+
+// A proxy the environment names for plain HTTP to `host` (not excluded by no_proxy): the variable and
+// its value. The station requests and the check never use it; the check says so.
+struct ProxySetting {
+    QString variable;
+    QString value;
+};
+std::optional<ProxySetting> environmentProxy(const QString& host);
 
 } // namespace zorel8z::check

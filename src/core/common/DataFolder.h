@@ -13,12 +13,22 @@ extern const QString kDataAppName;
 // names none.
 QString dataFolder();
 
-// Makes `path` (and its parents) if missing; a folder made here is open to its owner only. False with
-// `error` set when it cannot be made.
+namespace texts {
+extern const QString kNoDataFolder;
+extern const QString kNotAFolder;
+extern const QString kCannotMakeFolder;
+// Warned once per folder and run, through the log (the tool's standard error).
+extern const QString kOthersCanWrite;
+} // namespace texts
+
+// Makes `path` (and its parents) if missing; every folder made here is open to its owner only from
+// the moment it exists. An existing folder that other users may write into is used, with a warning
+// in the log, once per run. False with `error` set (in Ukrainian) when it cannot be made.
 bool makePrivateFolder(const QString& path, QString* error = nullptr);
 
-// Writes `content` to `path` through a temporary file renamed over it, readable and writable by the
-// owner only, so a failure never leaves a half-written file. False with `error` (the system's text).
+// Writes `content` as the new file `path`: a temporary file, readable and writable by the owner only
+// from its creation, synced and then given the name, so a failure never leaves a half-written file
+// and never replaces one. False with `error` (in Ukrainian) when it cannot, also when `path` exists.
 bool writePrivateFile(const QString& path, const QByteArray& content, QString* error = nullptr);
 
 } // namespace zorel8z

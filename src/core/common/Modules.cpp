@@ -1,5 +1,6 @@
 #include "common/Modules.h"
 
+#include "common/Printable.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -27,11 +28,18 @@ QFunctionPointer loadModule(QLibrary& library, const QString& fileName, const QS
         }
         library.setFileName(path);
         const QFunctionPointer found = library.resolve(entry);
-        if (!found)
-            error = library.errorString();
+        if (!found) {
+            // The loader's own words are English; ours say what to look for (ldd names the library).
+            error = library.isLoaded()
+                        ? QStringLiteral("у модулі %1 немає точки входу %2")
+                              .arg(printable(path), QLatin1String(entry))
+                        : QStringLiteral("модуль %1 не завантажується: бракує бібліотеки, потрібної йому, "
+                                         "або файл пошкоджено")
+                              .arg(printable(path));
+        }
         return found;
     }
-    error = QStringLiteral("модуль не знайдено (%1)").arg(tried.join(QStringLiteral(", ")));
+    error = QStringLiteral("модуль не знайдено (%1)").arg(printable(tried.join(QStringLiteral(", "))));
     return nullptr;
 }
 

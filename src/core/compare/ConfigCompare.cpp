@@ -1,5 +1,6 @@
 #include "compare/ConfigCompare.h"
 
+#include "common/Printable.h"
 #include "compare/Captions.h"
 #include "remote/RemoteMode.h"
 #include "rules/Checks.h"
@@ -109,7 +110,7 @@ std::vector<PageDiff> compareConfigs(const PanelConfig& here, const PanelConfig&
         if (out.empty() || out.back().page != a[k].page)
             out.push_back({a[k].page, remote::pageCaption(a[k].page), {}});
         if (a[k].secret)
-            out.back().rows.push_back({a[k].caption, kChanged, kChanged, true});
+            out.back().rows.push_back({a[k].caption, kDiffers, QString(), true});
         else
             out.back().rows.push_back({a[k].caption, a[k].value, b[k].value, false});
     }
@@ -130,15 +131,16 @@ std::vector<PageDiff> onlyPages(std::vector<PageDiff> diffs, const std::vector<P
 }
 
 QString diffText(const std::vector<PageDiff>& diffs) {
+    // Values come from files and panels: their controls are made visible, each stays on its line.
     const auto shown = [](const QString& value) {
-        return value.trimmed().isEmpty() ? QStringLiteral("(порожньо)") : value;
+        return value.trimmed().isEmpty() ? QStringLiteral("(порожньо)") : printable(value);
     };
     QString out;
     for (const PageDiff& d : diffs) {
         out += d.caption + QLatin1Char('\n');
         for (const Row& r : d.rows) {
             out += QStringLiteral("  ") + r.caption.trimmed() + QStringLiteral("  ");
-            out += r.secret ? kChanged : shown(r.here) + QStringLiteral(" → ") + shown(r.there);
+            out += r.secret ? kDiffers : shown(r.here) + QStringLiteral(" → ") + shown(r.there);
             out += QLatin1Char('\n');
         }
     }
@@ -188,6 +190,6 @@ QStringList changedFieldNames(const std::vector<PageDiff>& diffs) {
 // The texts declared in ConfigCompare.h: defined once here, not in every file that includes it.
 namespace zorel8z::compare {
 
-const QString kChanged = QStringLiteral("змінено");
+const QString kDiffers = QStringLiteral("відрізняється");
 
 } // namespace zorel8z::compare

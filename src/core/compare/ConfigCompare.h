@@ -11,8 +11,8 @@
 // Comparing two configurations field by field, in the window's words.
 namespace zorel8z::compare {
 
-// What a password or a key code shows instead of its value.
-extern const QString kChanged;
+// What a differing password or key code shows instead of its values, once for the row.
+extern const QString kDiffers;
 
 // One field of the record as the window shows it: its page, its caption (a grid cell's caption is
 // the row's number and the column's head) and its value in words (an item's text, a number with its
@@ -30,7 +30,9 @@ struct Field {
 std::vector<Field> fields(const model::PanelConfig& cfg, rules::Mode mode = rules::Mode::Local);
 
 // One field that differs: "here" is the first configuration (the window's), "there" the other.
-// A secret row holds kChanged on both sides.
+// A secret row says kDiffers once, in `here`, and leaves `there` empty: neither value may be shown,
+// and "changed" on both sides would read as if each side had been changed. A list of two columns
+// shows the word across both.
 struct Row {
     QString caption;
     QString here;
@@ -54,7 +56,7 @@ std::vector<PageDiff> compareConfigs(const model::PanelConfig& here, const model
 std::vector<PageDiff> onlyPages(std::vector<PageDiff> diffs, const std::vector<rules::Page>& pages);
 
 // The list as text: each page's caption on a line, then one indented line per field
-// ("caption  here → there", or "caption  змінено" for a secret).
+// ("caption  here → there", or "caption  відрізняється" for a secret).
 QString diffText(const std::vector<PageDiff>& diffs);
 
 // The list as JSON: [{"page": caption, "rows": [{"caption", "here", "there", "secret"}]}].

@@ -1,6 +1,7 @@
 #include "export/IniFile.h"
 
 #include "common/Errors.h"
+#include "common/Printable.h"
 #include "model/FileAccess.h"
 #include "platform/Platform.h"
 
@@ -179,7 +180,8 @@ void IniFile::save() const {
 }
 
 void IniFile::fail() const {
-    throw Error(texts::kUnableToWrite.arg(m_path));
+    // The name as the file system has it, its control characters (if any) made visible.
+    throw Error(texts::kUnableToWrite.arg(printable(m_path)));
 }
 
 void IniFile::refuseSpecial(const QFileInfo& info) const {

@@ -1,7 +1,12 @@
 #include "journal/Journal.h"
 
 #include "common/DataFolder.h"
+#include "common/Printable.h"
+#include "common/SystemErrors.h"
+#include "model/FileAccess.h"
+#include "platform/Platform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -35,8 +40,10 @@ QString companion(const QString& path) {
 }
 
 void readFile(const QString& path, const QDateTime& since, std::vector<Record>& out) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    QString unread;
+    // A FIFO or a device in the journal's place would wait or never end: only a regular file is read.
+    if (platform::openRegularFile(path, file, unread) != platform::OpenResult::Opened)
         return;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine(kMaxLine);
@@ -129,33 +136,42 @@ QString Journal::defaultPath() {
 }
 
 bool Journal::append(Record record, QString* error) const {
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (m_path.isEmpty())
+        return fail(texts::kNoDataFolder);
     if (!record.time.isValid())
         record.time = QDateTime::currentDateTime();
     QString why;
-    if (!makePrivateFolder(QFileInfo(m_path).absolutePath(), &why)) {
-        if (error)
-            *error = why;
-        return false;
-    }
+    if (!makePrivateFolder(QFileInfo(m_path).absolutePath(), &why))
+        return fail(why);
     const QFileInfo info(m_path);
-    if (info.exists() && info.size() >= m_rotate) {
+    if (info.isFile() && info.size() >= m_rotate) {
         QFile::remove(companion(m_path));
+        // The companion is the journal renamed: it keeps the journal's owner-only mode.
         QFile::rename(m_path, companion(m_path));
     }
-    QFile file(m_path);
-    const QByteArray line = toLine(record) + '\n';
-    // One write of the whole line on a file opened for appending: lines of two writers never mix.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    QFile file;
+    // Created owner-only by the call that creates it; a FIFO or a device in its place is refused at
+    // once rather than waited on or written into.
+    switch (platform::openForAppend(m_path, file, why)) {
+    case platform::OpenResult::Opened:
+        break;
+    case platform::OpenResult::NotRegular:
+        return fail(printable(QDir::toNativeSeparators(m_path)) + QStringLiteral(": ") +
+                    model::files::kNotRegularFile);
+    case platform::OpenResult::Failed:
+        return fail(why);
     }
+    // A journal an earlier version left readable by others is closed to them now.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(line) != line.size()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    // One write of the whole line on a file opened for appending: lines of two writers never mix.
+    const QByteArray line = toLine(record) + '\n';
+    if (file.write(line) != line.size())
+        return fail(fileErrorText(file));
     return true;
 }
 
@@ -205,24 +221,27 @@ QString outcomeText(const QString& result) {
 }
 
 QString describe(const Record& r) {
+    // Every field is read from the journal file, which anyone who could write it may have filled with
+    // line breaks or terminal controls: each is shown on its one line, its controls made visible.
     QStringList parts;
     parts << r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    parts << operationText(r.operation);
+    parts << printable(operationText(r.operation));
     if (!r.link.isEmpty())
-        parts << r.link;
+        parts << printable(r.link);
     if (!r.serial.isEmpty())
-        parts << QStringLiteral("серійний номер ") + r.serial;
+        parts << QStringLiteral("серійний номер ") + printable(r.serial);
     if (!r.block.isEmpty())
-        parts << QStringLiteral("блок ") + r.block;
-    parts << outcomeText(r.outcome);
+        parts << QStringLiteral("блок ") + printable(r.block);
+    parts << printable(outcomeText(r.outcome));
     if (!r.file.isEmpty())
-        parts << r.file;
+        parts << printable(r.file);
     if (!r.message.isEmpty())
-        parts << QString(r.message)
-                     .replace(QStringLiteral("\r\n"), QStringLiteral(" "))
-                     .replace(QLatin1Char('\n'), QLatin1Char(' '));
+        // The messages' own line breaks (CR LF between a message's parts, LF between messages).
+        parts << printable(QString(r.message)
+                               .replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                               .replace(QLatin1Char('\n'), QLatin1Char(' ')));
     if (!r.changed.isEmpty())
-        parts << QStringLiteral("змінено: ") + r.changed.join(QStringLiteral("; "));
+        parts << QStringLiteral("змінено: ") + printable(r.changed.join(QStringLiteral("; ")));
     return parts.join(QStringLiteral(" | "));
 }
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "common/SystemErrors.h"
 #include "platform/Platform.h"
 
 namespace zorel8z::model {
@@ -42,25 +43,27 @@ bool readSmallFile(const QString& path, QByteArray& content, QString& reason) {
     // One byte more than allowed: a file that grew meanwhile is still caught, and never read whole.
     content = file.read(files::kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
+        reason = fileErrorText(file);
         return false;
     }
     return !tooBig(content.size(), reason);
 }
 
-bool writeFileSafely(const QString& path, const QByteArray& content, QString& reason) {
+bool writeFileSafely(const QString& path, const QByteArray& content, QString& reason, NewFileMode mode) {
     const QFileInfo target(path);
-    // A FIFO would take the bytes and the rename would then put a regular file in its place.
+    // A FIFO would take the bytes and the rename would then put a regular file in its place; a
+    // device (/dev/null for one) would be replaced by a file; a folder cannot be.
     if (target.exists() && !target.isFile()) {
         reason = files::kNotRegularFile;
         return false;
     }
-    const bool isNew = !target.exists();
+    const bool restrict =
+        mode == NewFileMode::OwnerOnly || (mode == NewFileMode::OwnerOnlyWhenNew && !target.exists());
     // Unbuffered: each write reaches the file system at once, so a full disk is seen where it happens
     // and not in a flush that the commit would not check.
     QSaveFile file(path);
     const auto fail = [&] {
-        reason = file.errorString();
+        reason = fileErrorText(file);
         file.cancelWriting();
         return false;
     };
@@ -68,7 +71,7 @@ bool writeFileSafely(const QString& path, const QByteArray& content, QString& re
         return fail();
     // The temporary file becomes the target: restricting it before the first byte keeps the content
     // from ever being readable by others.
-    if (isNew && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (restrict && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return fail();
     if (file.write(content) != content.size() || !file.flush())
         return fail();

@@ -23,10 +23,20 @@ bool readSmallFile(const QString& path, QByteArray& content, QString& reason);
 // Whether `path` names something other than a regular file (a missing path does not).
 bool isSpecialFile(const QString& path);
 
+// Who may read what writeFileSafely() leaves.
+enum class NewFileMode {
+    OwnerOnlyWhenNew, // a new file is its owner's only; one replaced keeps its permissions
+    OwnerOnly,        // always its owner's only, whatever the file replaced allowed
+    AsTheSystemSays,  // a new file as the umask has it; one replaced keeps its permissions
+};
+
 // Replaces `path` by `content` all or nothing: written to a temporary file beside it, flushed and
 // synced, then renamed over the target, so a full disk or a failing device leaves the old file as it
-// was. A new file is readable and writable by its owner only (configurations hold every password);
-// an existing file keeps its permissions. On failure returns false with the system's `reason`.
-bool writeFileSafely(const QString& path, const QByteArray& content, QString& reason);
+// was. Only a regular file is ever replaced: a FIFO, a device or a folder as the target is refused
+// with files::kNotRegularFile and left as it is. By default a new file is readable and writable by
+// its owner only (configurations hold every password) and an existing file keeps its permissions.
+// On failure returns false with the `reason` in Ukrainian.
+bool writeFileSafely(const QString& path, const QByteArray& content, QString& reason,
+                     NewFileMode mode = NewFileMode::OwnerOnlyWhenNew);
 
 } // namespace zorel8z::model

@@ -21,6 +21,22 @@ bool syncToDisk(int handle, QString& reason);
 // Makes `path` if missing; true only when it is a folder that no other user can enter or plant in.
 bool ownPrivateFolder(const QString& path);
 
+// Makes the one folder `path` (its parent must exist), open to its owner only from the start. False
+// with the system's `reason` in Ukrainian; a folder that is there already is no failure.
+bool makeOwnFolder(const QString& path, QString& reason);
+
+// Whether users other than the owner may create, rename or remove entries in folder `path`.
+bool othersCanWrite(const QString& path);
+
+// Opens `path` for appending without ever waiting, creating it readable and writable by its owner
+// only when it is new, and only when what was opened is a regular file. On Failed, `reason` holds
+// the system's words.
+OpenResult openForAppend(const QString& path, QFile& file, QString& reason);
+
+// Whether the two paths name one file (through links, relative paths or other spellings). False
+// when either does not exist.
+bool sameFile(const QString& a, const QString& b);
+
 // A short tag that tells this user from others on the same machine.
 QString userTag();
 

@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "common/SystemErrors.h"
+
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -12,30 +14,85 @@
 
 namespace zorel8z::platform {
 
-OpenResult openRegularFile(const QString& path, QFile& file, QString& reason) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        reason = qt_error_string(errno);
-        return OpenResult::Failed;
-    }
+namespace {
+
+// Hands descriptor `fd` to `file` when it is a regular file; closes it otherwise.
+OpenResult adopt(int fd, QIODevice::OpenMode mode, QFile& file, QString& reason) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return OpenResult::NotRegular;
     }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    // Opened without waiting; reads and writes of a regular file never wait anyway.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        reason = fileErrorText(file);
         ::close(fd);
-        reason = file.errorString();
         return OpenResult::Failed;
     }
     return OpenResult::Opened;
 }
 
+} // namespace
+
+OpenResult openRegularFile(const QString& path, QFile& file, QString& reason) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = systemErrorText(errno);
+        return OpenResult::Failed;
+    }
+    return adopt(fd, QIODevice::ReadOnly, file, reason);
+}
+
 bool syncToDisk(int handle, QString& reason) {
     if (::fsync(handle) == 0 || errno == EINVAL || errno == EROFS)
         return true; // EINVAL, EROFS: the file system has no syncing to offer
-    reason = qt_error_string(errno);
+    reason = systemErrorText(errno);
     return false;
+}
+
+bool makeOwnFolder(const QString& path, QString& reason) {
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) == 0)
+        return true;
+    const int error = errno;
+    struct stat info {};
+    if (error == EEXIST && ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+        return true;
+    reason = systemErrorText(error);
+    return false;
+}
+
+bool othersCanWrite(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+OpenResult openForAppend(const QString& path, QFile& file, QString& reason) {
+    // Created 0600 by the call that creates it: never readable by others, not even for a moment.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A FIFO without a reader refuses a non-waiting writer so, a folder so: neither is a file.
+        if (errno == ENXIO || errno == EISDIR)
+            return OpenResult::NotRegular;
+        reason = systemErrorText(errno);
+        return OpenResult::Failed;
+    }
+    return adopt(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, file, reason);
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat first {};
+    struct stat second {};
+    if (::stat(QFile::encodeName(a).constData(), &first) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &second) != 0)
+        return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 bool ownPrivateFolder(const QString& path) {

@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "common/SystemErrors.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +22,7 @@ OpenResult openRegularFile(const QString& path, QFile& file, QString& reason) {
         return OpenResult::NotRegular;
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
+        reason = fileErrorText(file);
         return OpenResult::Failed;
     }
     if (file.isSequential()) {
@@ -33,8 +35,47 @@ OpenResult openRegularFile(const QString& path, QFile& file, QString& reason) {
 bool syncToDisk(int handle, QString& reason) {
     if (::_commit(handle) == 0)
         return true;
-    reason = qt_error_string(errno);
+    reason = systemErrorText(errno);
     return false;
+}
+
+bool makeOwnFolder(const QString& path, QString& reason) {
+    // A folder under the user's profile inherits an ACL that keeps other users out.
+    const QString native = QDir::toNativeSeparators(path);
+    if (::CreateDirectoryW(reinterpret_cast<const wchar_t*>(native.utf16()), nullptr))
+        return true;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS && QFileInfo(path).isDir())
+        return true;
+    reason = windowsErrorText(error);
+    return false;
+}
+
+// Access control lists, not mode bits, decide this on Windows; the profile's folders are the user's.
+bool othersCanWrite(const QString&) {
+    return false;
+}
+
+OpenResult openForAppend(const QString& path, QFile& file, QString& reason) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return OpenResult::NotRegular;
+    file.setFileName(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        reason = fileErrorText(file);
+        return OpenResult::Failed;
+    }
+    if (file.isSequential()) {
+        file.close();
+        return OpenResult::NotRegular;
+    }
+    return OpenResult::Opened;
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    const QString first = QFileInfo(a).canonicalFilePath();
+    const QString second = QFileInfo(b).canonicalFilePath();
+    return !first.isEmpty() && first.compare(second, Qt::CaseInsensitive) == 0;
 }
 
 // Folders under the user's profile are closed to other users already.

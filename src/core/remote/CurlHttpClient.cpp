@@ -1,10 +1,16 @@
 #include "remote/CurlHttpClient.h"
 
 #include "common/Errors.h"
+#include "common/Printable.h"
+#include "common/SystemErrors.h"
 #include "platform/Platform.h"
+#include "remote/CurlErrors.h"
 #include "remote/CurlLibrary.h"
 
 #include <QByteArrayList>
+#include <QUrl>
+
+#include <cerrno>
 
 namespace zorel8z::remote {
 
@@ -88,7 +94,15 @@ bool sameOrigin(const char* from, const char* to) {
 template <typename T> void setOpt(CURL* curl, CURLoption option, T value) {
     const CURLcode rc = curlApi().easy_setopt(curl, option, value);
     if (rc != CURLE_OK)
-        throw Error(QStringLiteral("libcurl: ") + QString::fromUtf8(curlApi().easy_strerror(rc)));
+        throw Error(msg::kCurlOption.arg(int(rc)));
+}
+
+// "host:port" of a request's URL, for the messages.
+QString addressOf(const QString& url) {
+    const QUrl parsed(url);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return printable(url);
+    return printable(parsed.host()) + QLatin1Char(':') + QString::number(parsed.port(80));
 }
 
 } // namespace
@@ -117,11 +131,11 @@ void CurlHttpClient::ensureHandle() {
     if (!m_headers) {
         m_headers = api.slist_append(nullptr, (QByteArray("Accept: ") + kAccept).constData());
         if (!m_headers)
-            throw Error(QStringLiteral("libcurl: out of memory"));
+            throw Error(systemErrorText(ENOMEM));
     }
     m_curl = api.easy_init();
     if (!m_curl)
-        throw Error(QStringLiteral("libcurl: cannot create a handle"));
+        throw Error(msg::kCurlNoHandle);
     // An empty cookie file starts the cookie engine without reading any file; the cookies then stay
     // with this handle.
     api.easy_setopt(m_curl, CURLOPT_COOKIEFILE, "");
@@ -129,12 +143,11 @@ void CurlHttpClient::ensureHandle() {
 
 QString CurlHttpClient::post(const QString& url, const QByteArray& body, int timeoutMs) {
     if (m_shutDown)
-        throw Error(QStringLiteral("the program is closing"));
+        throw Error(msg::kClosing);
     ensureHandle();
     CURL* curl = m_curl;
     const QByteArray urlBytes = url.toUtf8();
     Sink sink;
-    char errorText[CURL_ERROR_SIZE] = {};
 
     setOpt(curl, CURLOPT_URL, urlBytes.constData());
     setOpt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -160,33 +173,30 @@ QString CurlHttpClient::post(const QString& url, const QByteArray& body, int tim
     setOpt(curl, CURLOPT_TIMEOUT_MS, long(timeoutMs > 0 ? timeoutMs : 0));
     setOpt(curl, CURLOPT_WRITEFUNCTION, &collect);
     setOpt(curl, CURLOPT_WRITEDATA, static_cast<void*>(&sink));
-    setOpt(curl, CURLOPT_ERRORBUFFER, errorText);
     setOpt(curl, CURLOPT_XFERINFOFUNCTION, &abortWhenShutDown);
     setOpt(curl, CURLOPT_XFERINFODATA, static_cast<void*>(&m_shutDown));
     setOpt(curl, CURLOPT_NOPROGRESS, 0L);
 
-    // The buffer and the body are locals: leave no pointers to them in the handle, however this ends.
+    // The sink and the body are locals: leave no pointers to them in the handle, however this ends.
     struct Release {
         CURL* curl;
         ~Release() {
-            curlApi().easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
             curlApi().easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
             curlApi().easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
         }
     } release{curl};
 
+    const QString address = addressOf(url);
     long status = 0;
     for (int hop = 0;; ++hop) {
         sink = Sink();
-        errorText[0] = 0;
         const CURLcode rc = curlApi().easy_perform(curl);
         if (sink.tooBig)
-            throw Error(QStringLiteral("reply body larger than %1 bytes").arg(limits::kMaxBodyBytes));
-        if (rc != CURLE_OK) {
-            const QString detail =
-                errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curlApi().easy_strerror(rc));
-            throw Error(detail);
-        }
+            throw Error(msg::kReplyTooBig.arg(address));
+        // libcurl's own words are English: ours name the server and the limit instead.
+        if (rc != CURLE_OK)
+            throw Error(
+                curlFailureText(curlFailureOf(curl, int(rc)), address, limits::kConnectMs, timeoutMs));
         curlApi().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         const char* location = nullptr;
         curlApi().easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
@@ -195,11 +205,10 @@ QString CurlHttpClient::post(const QString& url, const QByteArray& body, int tim
         // The form carries the panel number, its password and the configuration: it goes to the
         // station that was asked and nowhere else.
         if (!sameOrigin(urlBytes.constData(), location))
-            throw Error(QStringLiteral("HTTP %1: redirect to another server refused (%2)")
-                            .arg(status)
-                            .arg(QString::fromUtf8(location)));
+            throw Error(
+                msg::kRedirectElsewhere.arg(address).arg(status).arg(printable(QString::fromUtf8(location))));
         if (hop >= kMaxRedirects)
-            throw Error(QStringLiteral("HTTP %1: too many redirects").arg(status));
+            throw Error(msg::kTooManyRedirects.arg(address).arg(status));
         const QByteArray next(location);
         setOpt(curl, CURLOPT_URL, next.constData());
         // A moved endpoint (301, 302, 307, 308) still wants the form; only 303 asks for a GET.
@@ -207,7 +216,7 @@ QString CurlHttpClient::post(const QString& url, const QByteArray& body, int tim
             setOpt(curl, CURLOPT_HTTPGET, 1L);
     }
     if (status < 200 || status > 299)
-        throw Error(QStringLiteral("HTTP %1").arg(status));
+        throw Error(msg::kHttpStatus.arg(address).arg(status));
 
     const char* contentType = nullptr;
     curlApi().easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);

@@ -1,6 +1,7 @@
 #include "remote/CurlLibrary.h"
 
 #include "common/Errors.h"
+#include "remote/CurlErrors.h"
 
 #include <QLibrary>
 #include <QStringList>
@@ -26,7 +27,7 @@ QStringList candidateNames() {
 template <typename F> void resolve(QLibrary& library, const char* name, F& target) {
     target = reinterpret_cast<F>(library.resolve(name));
     if (!target)
-        throw Error(QStringLiteral("libcurl: %1 (%2)").arg(QString::fromLatin1(name), library.fileName()));
+        throw Error(msg::kCurlFunctionMissing.arg(QString::fromLatin1(name), library.fileName()));
 }
 
 CurlApi load() {
@@ -34,15 +35,14 @@ CurlApi load() {
     // libcurl is not made to be unloaded. Static, so that nothing is left to leak at exit.
     static QLibrary library;
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    QStringList failures;
     for (const QString& name : candidateNames()) {
         library.setFileName(name);
         if (library.load())
             break;
-        failures << library.errorString();
     }
+    // The loader's words are English; the names looked for say what is missing.
     if (!library.isLoaded())
-        throw Error(QStringLiteral("libcurl: ") + failures.join(QStringLiteral("; ")));
+        throw Error(msg::kCurlMissing.arg(candidateNames().join(QStringLiteral(", "))));
     CurlApi api{};
     resolve(library, "curl_global_init", api.global_init);
     resolve(library, "curl_easy_init", api.easy_init);
@@ -62,7 +62,7 @@ CurlApi load() {
     // program may still hold a handle at exit.
     const CURLcode result = api.global_init(CURL_GLOBAL_DEFAULT);
     if (result != CURLE_OK)
-        throw Error(QStringLiteral("libcurl: ") + QString::fromUtf8(api.easy_strerror(result)));
+        throw Error(msg::kCurlInit.arg(int(result)));
     g_loaded = true;
     return api;
 }

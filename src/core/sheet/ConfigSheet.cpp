@@ -2,17 +2,19 @@
 
 #include "compare/Captions.h"
 #include "compare/ConfigCompare.h"
+#include "model/FileAccess.h"
 #include "remote/RemoteMode.h"
 #include "rules/Checks.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <vector>
 
 namespace zorel8z::sheet {
@@ -70,11 +72,12 @@ QString cell(const QString& rowHead, int row, const QString& columnHead) {
 }
 
 QString table(const QStringList& heads, const std::vector<QStringList>& rows) {
+    // The head in <thead>: a table that runs onto the next page starts there with its head again.
     QString out =
-        QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\"><tr>");
+        QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\"><thead><tr>");
     for (const QString& h : heads)
         out += QStringLiteral("<th align=\"left\">%1</th>").arg(esc(h));
-    out += QStringLiteral("</tr>");
+    out += QStringLiteral("</tr></thead>");
     for (const QStringList& r : rows) {
         out += QStringLiteral("<tr>");
         for (const QString& c : r)
@@ -102,6 +105,24 @@ private:
 };
 
 const QString kNothingChanged = QStringLiteral("<p><i>Без змін від заводських.</i></p>");
+const QString kUnknown = QStringLiteral("невідомо");
+const QString kUnknownPassword = QStringLiteral("невідомий");
+const QString kHiddenPrinted = QStringLiteral(
+    "Паролі, які програма показує як \"****\", надруковано такими, якими їх буде записано в ППК.");
+const QString kPasswordsUnknown = QStringLiteral(
+    "Паролі користувачів № %1 невідомі: конфігурація їх не містить. Зчитайте конфігурацію з ППК по USB.");
+
+QString madeText(const QDateTime& made) {
+    return (made.isValid() ? made : QDateTime::currentDateTime())
+        .toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+// What a write would send for a user, when it is a password at all: four digits.
+bool knownPassword(const QString& password) {
+    return password.size() == model::widths::userPassword &&
+           std::all_of(password.cbegin(), password.cend(),
+                       [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+}
 
 } // namespace
 
@@ -112,8 +133,7 @@ QString sheetHtml(const PanelConfig& cfg, const SheetOptions& o) {
 
     QString html = QStringLiteral("<html><body>");
     html += QStringLiteral("<h1>%1</h1>").arg(esc(kTitle));
-    html +=
-        QStringLiteral("<p>Складено: %1</p>").arg(esc(o.made.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+    html += QStringLiteral("<p>Складено: %1</p>").arg(esc(madeText(o.made)));
     if (o.changedOnly)
         html += QStringLiteral("<p>Лише значення, змінені від заводських.</p>");
     if (o.withSecrets)
@@ -162,21 +182,30 @@ QString sheetHtml(const PanelConfig& cfg, const SheetOptions& o) {
     if (o.withSecrets)
         heads << cap::kUserPassword << cap::kKeyCode;
     std::vector<QStringList> users;
+    QStringList unknown;
     for (int k = 1; k <= model::kUserCount; ++k) {
+        const QString password = rules::passwordOf(cfg, k - 1, rules::PasswordSource::Packed);
+        const bool known = knownPassword(password);
+        if (!known)
+            unknown << QString::number(k);
         const QString g = cell(cap::kUserNumber, k, cap::kUserGroup);
         const QString p = cell(cap::kUserNumber, k, cap::kUserPassword);
         const QString key = cell(cap::kKeyUser, k, cap::kKeyCode);
         if (o.changedOnly && !f.changed(g) && !f.changed(p) && !f.changed(key))
             continue;
-        const QString password = rules::passwordOf(cfg, k - 1, rules::PasswordSource::Packed);
         const QString code = cfg.UVICode[size_t(k - 1)];
-        QStringList row = {QString::number(k), f.value(g), password == QLatin1String("0000") ? kNo : kYes,
-                           code == model::kEmptyKeyCode ? kNo : kYes};
+        const QString active = !known ? kUnknown : password == QLatin1String("0000") ? kNo : kYes;
+        QStringList row = {QString::number(k), f.value(g), active, code == model::kEmptyKeyCode ? kNo : kYes};
         if (o.withSecrets)
-            row << password << code;
+            row << (known ? password : kUnknownPassword) << code;
         users.push_back(row);
     }
     html += users.empty() ? kNothingChanged : table(heads, users);
+    if (o.withSecrets && cfg.passwordsHidden)
+        html += QStringLiteral("<p>%1</p>").arg(esc(kHiddenPrinted));
+    if (!unknown.isEmpty())
+        html += QStringLiteral("<p><b>%1</b></p>")
+                    .arg(esc(kPasswordsUnknown.arg(unknown.join(QStringLiteral(", ")))));
 
     // Parameters page.
     html += QStringLiteral("<h2>%1</h2>").arg(esc(remote::pageCaption(Page::Params)));
@@ -192,17 +221,16 @@ QString sheetHtml(const PanelConfig& cfg, const SheetOptions& o) {
 }
 
 bool writeSheetPdf(const PanelConfig& cfg, const SheetOptions& options, const QString& path, QString* error) {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    // A sheet with passwords is for its owner's eyes only.
-    if (options.withSecrets)
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    SheetOptions stamped = options;
+    // The time of writing, not of the dialog that asked for the file.
+    if (!stamped.made.isValid())
+        stamped.made = QDateTime::currentDateTime();
+    // Drawn in memory first (a sheet is some tens of kilobytes), then written as every other file of
+    // the program: all or nothing, and never into a FIFO or over a device.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&out);
+        QPdfWriter writer(&pdf);
         writer.setTitle(kTitle);
         writer.setCreator(QStringLiteral("zorel8z"));
         writer.setResolution(300);
@@ -213,12 +241,17 @@ bool writeSheetPdf(const PanelConfig& cfg, const SheetOptions& options, const QS
         font.setStyleHint(QFont::SansSerif);
         font.setPointSizeF(9);
         doc.setDefaultFont(font);
-        doc.setHtml(sheetHtml(cfg, options));
+        doc.setHtml(sheetHtml(cfg, stamped));
         doc.print(&writer);
     }
-    if (!out.commit()) {
+    pdf.close();
+    QString reason;
+    // A sheet with passwords is for its owner's eyes only, whatever file it replaces.
+    const model::NewFileMode mode =
+        options.withSecrets ? model::NewFileMode::OwnerOnly : model::NewFileMode::AsTheSystemSays;
+    if (!model::writeFileSafely(path, pdf.data(), reason, mode)) {
         if (error)
-            *error = out.errorString();
+            *error = reason;
         return false;
     }
     return true;

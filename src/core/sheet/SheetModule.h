@@ -22,7 +22,7 @@ struct SheetModule {
 };
 
 // Bumped whenever SheetModule or the types it passes change, so a stale module is refused.
-inline constexpr int kSheetModuleVersion = 1;
+inline constexpr int kSheetModuleVersion = 2;
 
 } // namespace zorel8z::sheet
 

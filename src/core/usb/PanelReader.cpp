@@ -6,6 +6,8 @@
 #include "model/Packing.h"
 #include "usb/UsbCommands.h"
 
+#include <utility>
+
 namespace zorel8z::usb {
 
 namespace {
@@ -50,10 +52,17 @@ PanelReader::PanelReader(SerialPort& port, UsbCommands* commands, int answerMs, 
     m_answer.setSingleShot(true);
     m_answer.setInterval(answerMs);
     connect(&m_answer, &QTimer::timeout, this, &PanelReader::onTimeout);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &PanelReader::onSettled);
     connect(&m_port, &SerialPort::errorOccurred, this, [this](const QString& text) { m_lastError = text; });
     // A line that breaks ends the read at once with what came so far.
     connect(&m_port, &SerialPort::lineBreak, this, [this] {
-        if (m_running)
+        if (!m_running)
+            return;
+        if (m_settling)
+            finish(*std::exchange(m_settling, std::nullopt));
+        else
             onTimeout();
     });
 }
@@ -61,6 +70,7 @@ PanelReader::PanelReader(SerialPort& port, UsbCommands* commands, int answerMs, 
 PanelReader::~PanelReader() {
     if (!m_running)
         return;
+    m_settle.stop();
     // Ended under way (its dialog closed): the port is left as it was found, its bytes to the commands.
     disconnect(m_receiving);
     if (m_openedHere)
@@ -98,7 +108,8 @@ void PanelReader::start() {
 }
 
 void PanelReader::onReceived(qint64 count) {
-    if (!m_running)
+    // While a frame settles, what comes is left waiting: the settling looks at it.
+    if (!m_running || m_settling)
         return;
     if (count >= 2 && count <= 10) {
         // A short reply (a late acknowledgement) is no part of a frame.
@@ -109,6 +120,7 @@ void PanelReader::onReceived(qint64 count) {
         return; // the rest of the frame is still on its way
     PanelRead r;
     r.bytes = m_port.read(count);
+    r.received = r.bytes.size();
     const QString received = QString::fromLatin1(r.bytes);
     model::PanelConfig next;
     try {
@@ -119,6 +131,24 @@ void PanelReader::onReceived(qint64 count) {
         r.outcome = PanelRead::Outcome::BadFrame;
         r.message = e.text();
     }
+    // The answer is in; the device has yet to show it has stopped.
+    m_answer.stop();
+    m_settling = std::move(r);
+    m_settle.start();
+}
+
+void PanelReader::onSettled() {
+    if (!m_running || !m_settling)
+        return;
+    PanelRead r = *std::exchange(m_settling, std::nullopt);
+    const qint64 more = m_port.isOpen() ? m_port.bytesWaiting() + m_port.bytesDropped() : 0;
+    if (more > 0) {
+        r.outcome = PanelRead::Outcome::KeptSending;
+        r.received += more;
+        r.config = model::PanelConfig();
+        r.message.clear();
+        r.notes.clear();
+    }
     finish(std::move(r));
 }
 
@@ -126,14 +156,25 @@ void PanelReader::onTimeout() {
     if (!m_running)
         return;
     PanelRead r;
-    if (m_port.isOpen() && m_port.bytesWaiting() > 0)
+    if (m_port.isOpen() && m_port.bytesWaiting() > 0) {
+        const qint64 dropped = m_port.bytesDropped();
         r.bytes = m_port.read(m_port.bytesWaiting());
-    r.outcome = r.bytes.isEmpty() ? PanelRead::Outcome::NoAnswer : PanelRead::Outcome::NotAFrame;
+        r.received = r.bytes.size() + dropped;
+    }
+    if (r.received >= kFrameMin) {
+        // A frame's worth came and the line never went quiet for the port to report it: the device
+        // is sending still.
+        r.outcome = PanelRead::Outcome::KeptSending;
+    } else {
+        r.outcome = r.bytes.isEmpty() ? PanelRead::Outcome::NoAnswer : PanelRead::Outcome::NotAFrame;
+    }
     finish(std::move(r));
 }
 
 void PanelReader::finish(PanelRead result) {
     m_answer.stop();
+    m_settle.stop();
+    m_settling.reset();
     disconnect(m_receiving);
     if (m_openedHere)
         m_port.close();

@@ -8,6 +8,7 @@
 #include <QLibrary>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <mutex>
 
 namespace zorel8z::usb {
@@ -51,6 +52,28 @@ std::vector<line::ListedPort> listedPorts() {
 }
 
 } // namespace
+
+QString lineErrorText(line::ErrorKind kind) {
+    switch (kind) {
+    case line::ErrorKind::DeviceNotFound:
+        return QStringLiteral("Пристрій не знайдено: його від'єднано або назва порту хибна");
+    case line::ErrorKind::Permission:
+        return QStringLiteral("Немає дозволу на доступ до порту, або його вже відкрила інша програма");
+    case line::ErrorKind::AlreadyOpen:
+        return QStringLiteral("Порт уже відкрито");
+    case line::ErrorKind::NotSupported:
+        return QStringLiteral("Пристрій не працює як послідовний порт");
+    case line::ErrorKind::Write:
+        return QStringLiteral("Помилка запису в порт");
+    case line::ErrorKind::Read:
+        return QStringLiteral("Помилка читання з порту");
+    case line::ErrorKind::Resource:
+        return QStringLiteral("Пристрій став недоступним");
+    case line::ErrorKind::Unknown:
+        break;
+    }
+    return QStringLiteral("Невідома помилка порту");
+}
 
 QtSerialPort::QtSerialPort(QStringList extraPorts, int quietMs, QObject* parent)
     : SerialPort(parent), m_extraPorts(std::move(extraPorts)) {
@@ -131,6 +154,7 @@ bool QtSerialPort::open() {
 
 void QtSerialPort::close() {
     m_quiet.stop();
+    m_waiting.clear();
     if (m_line)
         m_line->close();
 }
@@ -148,11 +172,15 @@ bool QtSerialPort::write(const QByteArray& bytes) {
 }
 
 qint64 QtSerialPort::bytesWaiting() const {
-    return isOpen() ? m_line->bytesAvailable() : 0;
+    return isOpen() ? m_waiting.size() : 0;
+}
+
+qint64 QtSerialPort::bytesDropped() const {
+    return isOpen() ? m_waiting.dropped() : 0;
 }
 
 QByteArray QtSerialPort::read(qint64 count) {
-    return isOpen() ? m_line->read(count) : QByteArray();
+    return isOpen() ? m_waiting.read(count) : QByteArray();
 }
 
 void QtSerialPort::discardInput() {
@@ -160,13 +188,25 @@ void QtSerialPort::discardInput() {
         return;
     m_quiet.stop();
     m_line->clearInput();
+    m_waiting.clear();
+}
+
+void QtSerialPort::takeIn() {
+    // Everything Qt has read from the line leaves its buffer now, so that buffer never grows.
+    for (qint64 n = m_line->bytesAvailable(); n > 0; n = m_line->bytesAvailable()) {
+        const QByteArray chunk = m_line->read(std::min<qint64>(n, 64 * 1024));
+        if (chunk.isEmpty())
+            break;
+        m_waiting.take(chunk.constData(), chunk.size());
+    }
 }
 
 void QtSerialPort::onReadyRead() {
-    const qint64 waiting = m_line->bytesAvailable();
-    if (waiting >= kWholeFrameBytes && looksLikeWholeFrame(m_line->peek(waiting))) {
+    takeIn();
+    // A run cut at the limit ends wherever the limit fell: no whole frame can be told from it.
+    if (m_waiting.whole() && looksLikeWholeFrame(m_waiting.bytes())) {
         m_quiet.stop();
-        emit received(waiting);
+        emit received(m_waiting.size());
         return;
     }
     m_quiet.start();
@@ -192,13 +232,14 @@ void QtSerialPort::onFault(line::Fault fault) {
         // A vanished device: Qt repeats the error until the port is closed; report it once.
         if (m_line->isOpen()) {
             m_quiet.stop();
+            m_waiting.clear();
             m_line->close();
             emit lineBreak();
         }
         m_line->clearError();
         return;
     case line::Fault::Other:
-        emit errorOccurred(m_line->errorString());
+        emit errorOccurred(lineErrorText(m_line->errorKind()));
         m_line->clearError();
         return;
     }

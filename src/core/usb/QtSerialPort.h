@@ -12,12 +12,16 @@ namespace zorel8z::usb {
 namespace line {
 class Line;
 enum class Fault;
+enum class ErrorKind;
 } // namespace line
 
 namespace msg {
 // Said when the module that carries Qt's serial port (usb/line) cannot be loaded; %1 is why.
 extern const QString kNoLineModule;
 } // namespace msg
+
+// An error of Qt's serial port in the installer's words.
+QString lineErrorText(line::ErrorKind kind);
 
 // SerialPort over Qt's QSerialPort, which lives in a module loaded on the first listing or opening.
 //
@@ -26,6 +30,8 @@ extern const QString kNoLineModule;
 // are reported once the line has been quiet for `quietMs`, or at once when a whole frame (at least
 // 999 bytes ending in CR LF) is waiting. The trailer holds binary bytes, so a shorter run that ends in
 // CR LF (a serial number of 2573 is 0x0D 0x0A at 951..952) waits for the quiet like any other.
+// Everything the line brings is taken in at once; at most kMaxWaitingBytes of it are kept waiting and
+// the rest is counted (bytesDropped), so a device that never stops sending costs no memory.
 //
 // The extra device paths are listed while they are there: a pseudo-terminal or an adapter's link comes
 // and goes like a plugged device.
@@ -44,6 +50,7 @@ public:
     bool isOpen() const override;
     bool write(const QByteArray& bytes) override;
     qint64 bytesWaiting() const override;
+    qint64 bytesDropped() const override;
     QByteArray read(qint64 count) override;
     void discardInput() override;
 
@@ -56,6 +63,8 @@ private:
     void onReadyRead();
     void onFault(line::Fault fault);
     void reportWaiting();
+    // Moves what the line holds into m_waiting.
+    void takeIn();
     // The system's ports, noting what the system tells of each.
     QStringList listSystem() const;
 
@@ -63,6 +72,7 @@ private:
     // From the last listing, so the list's tooltips ask the system once, not once per port.
     mutable QHash<QString, QString> m_descriptions;
     QTimer m_quiet;
+    WaitingBytes m_waiting;
     QString m_name = QStringLiteral("COM1");
     // Made on the first open, on the owner's thread; none until then. Last, so it goes first.
     std::unique_ptr<line::Line> m_line;

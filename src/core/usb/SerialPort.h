@@ -24,6 +24,45 @@ inline bool looksLikeWholeFrame(const QByteArray& waiting) {
     return waiting.size() >= kWholeFrameBytes && waiting.endsWith("\r\n");
 }
 
+// The most bytes a port keeps waiting for its reader. A frame is about a thousand bytes; a device that
+// goes on sending (a fault, another device on the port) must not fill the memory for as long as it
+// sends. What comes beyond this is counted and dropped.
+constexpr qint64 kMaxWaitingBytes = 8 * 1024;
+
+// The bytes a port holds for its reader: the first kMaxWaitingBytes since it was last emptied, and
+// the count of those that came after and were dropped.
+class WaitingBytes {
+  public:
+    // Takes in what came from the line.
+    void take(const char* data, qint64 count) {
+        const qint64 room = std::max<qint64>(0, kMaxWaitingBytes - m_bytes.size());
+        const qint64 kept = std::min(room, count);
+        m_bytes.append(data, qsizetype(kept));
+        m_dropped += count - kept;
+    }
+    const QByteArray& bytes() const { return m_bytes; }
+    qint64 size() const { return m_bytes.size(); }
+    // Bytes that came while the limit was reached; counted anew once everything kept has been read.
+    qint64 dropped() const { return m_dropped; }
+    // Whether it holds everything that came since it was last emptied.
+    bool whole() const { return m_dropped == 0; }
+    QByteArray read(qint64 count) {
+        const QByteArray taken = m_bytes.left(qsizetype(std::max<qint64>(0, count)));
+        m_bytes.remove(0, taken.size());
+        if (m_bytes.isEmpty())
+            m_dropped = 0;
+        return taken;
+    }
+    void clear() {
+        m_bytes.clear();
+        m_dropped = 0;
+    }
+
+  private:
+    QByteArray m_bytes;
+    qint64 m_dropped = 0;
+};
+
 // Sorted as text without regard to case: COM1, COM10, COM3.
 inline QStringList sortedPortNames(QStringList names) {
     std::sort(names.begin(), names.end(),
@@ -74,7 +113,11 @@ class SerialPort : public QObject {
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual bool write(const QByteArray& bytes) = 0;
+    // At most kMaxWaitingBytes.
     virtual qint64 bytesWaiting() const = 0;
+    // Bytes that came while kMaxWaitingBytes were waiting, and were dropped; counted anew once the
+    // bytes waiting have all been read (or discarded).
+    virtual qint64 bytesDropped() const { return 0; }
     // Up to `count` of the bytes already waiting.
     virtual QByteArray read(qint64 count) = 0;
     // Drops whatever is waiting, so a stale tail cannot join the next reply.

@@ -198,9 +198,14 @@ void UsbCommands::endCommand(bool closePort) {
 }
 
 void UsbCommands::onDelayCheckTick() {
-    // A reply that stopped short is still waiting in the port: count it, so the report says so.
-    if (m_receivedText.isEmpty() && m_port.bytesWaiting() > 0)
+    // A reply that stopped short is still waiting in the port: count it, so the report says so. A
+    // device that never stopped sending has had all but the port's limit dropped: the count is of
+    // every byte that came, kept or not.
+    qint64 dropped = 0;
+    if (m_receivedText.isEmpty() && m_port.bytesWaiting() > 0) {
+        dropped = m_port.bytesDropped();
         m_receivedText = QString::fromLatin1(m_port.read(m_port.bytesWaiting()));
+    }
     if (m_receivedText.isEmpty()) {
         endCommand(true);
         m_ui.showMessage(MsgIcon::Error, msg::kNoAccessPrefix + m_port.portName() + QStringLiteral(".\r\n") +
@@ -208,7 +213,7 @@ void UsbCommands::onDelayCheckTick() {
         return;
     }
     if (m_receivedText.size() < kFrameMin || !m_state.commandsEnabled) {
-        const int length = int(m_receivedText.size());
+        const qint64 length = m_receivedText.size() + dropped;
         endCommand(true);
         m_ui.showMessage(MsgIcon::Warning, msg::kRepeatRead + QString::number(length));
     }

@@ -1,5 +1,7 @@
 #include "usb/WinSerialPort.h"
 
+#include "common/SystemErrors.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -18,7 +20,7 @@ namespace zorel8z::usb {
 namespace {
 
 QString systemError(DWORD code) {
-    return qt_error_string(int(code));
+    return windowsErrorText(code);
 }
 
 // The device setup class of serial and parallel ports (GUID_DEVCLASS_PORTS), spelt out so that no
@@ -276,7 +278,7 @@ bool WinSerialPort::pullInput() {
         breakLine();
         return false;
     }
-    const qint64 before = m_buffer.size();
+    const qint64 before = m_buffer.size() + m_buffer.dropped();
     while (status.cbInQue > 0) {
         QByteArray chunk(qsizetype(status.cbInQue), Qt::Uninitialized);
         OVERLAPPED io{};
@@ -290,13 +292,14 @@ bool WinSerialPort::pullInput() {
             breakLine();
             return false;
         }
-        m_buffer.append(chunk.constData(), qsizetype(got));
+        m_buffer.take(chunk.constData(), qint64(got));
         if (got == 0 || !::ClearCommError(m_line->handle, &errors, &status))
             break;
     }
-    if (m_buffer.size() == before)
+    if (m_buffer.size() + m_buffer.dropped() == before)
         return true;
-    if (looksLikeWholeFrame(m_buffer)) {
+    // A run cut at the limit ends wherever the limit fell: no whole frame can be told from it.
+    if (m_buffer.whole() && looksLikeWholeFrame(m_buffer.bytes())) {
         m_quiet.stop();
         emit received(m_buffer.size());
     } else {
@@ -308,12 +311,12 @@ bool WinSerialPort::pullInput() {
 void WinSerialPort::reportWaiting() {
     // Bytes the driver already holds mean the line was not quiet after all: taking them in restarts
     // the wait.
-    const qint64 before = m_buffer.size();
+    const qint64 before = m_buffer.size() + m_buffer.dropped();
     if (m_line && !pullInput())
         return;
-    if (m_buffer.size() != before)
+    if (m_buffer.size() + m_buffer.dropped() != before)
         return;
-    if (!m_buffer.isEmpty())
+    if (m_buffer.size() > 0)
         emit received(m_buffer.size());
 }
 
@@ -370,10 +373,12 @@ qint64 WinSerialPort::bytesWaiting() const {
     return m_buffer.size();
 }
 
+qint64 WinSerialPort::bytesDropped() const {
+    return m_buffer.dropped();
+}
+
 QByteArray WinSerialPort::read(qint64 count) {
-    const QByteArray taken = m_buffer.left(qsizetype(count));
-    m_buffer.remove(0, taken.size());
-    return taken;
+    return m_buffer.read(count);
 }
 
 void WinSerialPort::discardInput() {

@@ -33,6 +33,7 @@ class WinSerialPort : public SerialPort {
     bool isOpen() const override;
     bool write(const QByteArray& bytes) override;
     qint64 bytesWaiting() const override;
+    qint64 bytesDropped() const override;
     QByteArray read(qint64 count) override;
     void discardInput() override;
 
@@ -48,7 +49,8 @@ class WinSerialPort : public SerialPort {
     void onCommEvent();
     // Falls back to polling when the driver refuses to wait; breaks the line when it is gone.
     void waitFailed();
-    // Moves whatever the driver holds into m_buffer; false when the line failed.
+    // Moves whatever the driver holds into m_buffer (at most kMaxWaitingBytes kept, the rest
+    // counted); false when the line failed.
     bool pullInput();
     void reportWaiting();
     void breakLine();
@@ -57,7 +59,7 @@ class WinSerialPort : public SerialPort {
     QStringList m_extraPorts;
     QTimer m_quiet;
     QTimer m_poll;
-    QByteArray m_buffer;
+    WaitingBytes m_buffer;
     QString m_name = QStringLiteral("COM1");
 };
 

@@ -30,6 +30,8 @@ QString readProblem(const PanelRead& read) {
         return read.message;
     case PanelRead::Outcome::PortError:
         return msg::kUsbErrorPrefix + read.message;
+    case PanelRead::Outcome::KeptSending:
+        return msg::kReadBackKeptSending.arg(read.received);
     case PanelRead::Outcome::Read:
         break;
     }
@@ -146,5 +148,7 @@ const QString kVerifyDiffers =
 const QString kVerifyFailed = QStringLiteral("Записане не перевірено: ");
 const QString kReadBackNoAnswer = QStringLiteral("ППК не відповів на запит зчитування.");
 const QString kReadBackShort = QStringLiteral("ППК надіслав %1 байт замість конфігурації.");
+const QString kReadBackKeptSending =
+    QStringLiteral("ППК не припиняє надсилати дані (отримано вже %1 байт) замість однієї конфігурації.");
 
 } // namespace zorel8z::usb::msg

@@ -17,6 +17,7 @@ extern const QString kVerifyDiffers;
 extern const QString kVerifyFailed;
 extern const QString kReadBackNoAnswer;
 extern const QString kReadBackShort;
+extern const QString kReadBackKeptSending;
 } // namespace msg
 
 // Why a read into a copy brought no configuration, in the user's words; empty for a read that did.

@@ -47,7 +47,6 @@ class QtLine final : public Line {
     qint64 write(const QByteArray& bytes) override { return m_port.write(bytes); }
     qint64 bytesAvailable() const override { return m_port.bytesAvailable(); }
     QByteArray read(qint64 count) override { return m_port.read(count); }
-    QByteArray peek(qint64 count) override { return m_port.peek(count); }
     bool waitForReadyRead(int ms) override { return m_port.waitForReadyRead(ms); }
 
     void clearInput() override {
@@ -56,7 +55,26 @@ class QtLine final : public Line {
     }
 
     void clearError() override { m_port.clearError(); }
-    QString errorString() const override { return m_port.errorString(); }
+    ErrorKind errorKind() const override {
+        switch (m_port.error()) {
+        case QSerialPort::DeviceNotFoundError:
+            return ErrorKind::DeviceNotFound;
+        case QSerialPort::PermissionError:
+            return ErrorKind::Permission;
+        case QSerialPort::OpenError:
+            return ErrorKind::AlreadyOpen;
+        case QSerialPort::UnsupportedOperationError:
+            return ErrorKind::NotSupported;
+        case QSerialPort::WriteError:
+            return ErrorKind::Write;
+        case QSerialPort::ReadError:
+            return ErrorKind::Read;
+        case QSerialPort::ResourceError:
+            return ErrorKind::Resource;
+        default:
+            return ErrorKind::Unknown;
+        }
+    }
 
   private:
     void report(QSerialPort::SerialPortError error) {

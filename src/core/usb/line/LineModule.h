@@ -14,13 +14,25 @@
 // so no QObject is defined twice.
 namespace zorel8z::usb::line {
 
-constexpr int kLineModuleVersion = 1;
+constexpr int kLineModuleVersion = 2;
 
 // What went wrong on a line; "no error" and "not open" are never reported.
 enum class Fault {
     Timeout, // a wait for bytes found none
     Gone,    // the device vanished or the line broke; repeated until the line is closed
-    Other,   // anything else: errorString() says what
+    Other,   // anything else: errorKind() says what
+};
+
+// What an error of the line was; the core words it (Qt's words are English).
+enum class ErrorKind {
+    DeviceNotFound,
+    Permission, // no permission, or another program has the device
+    AlreadyOpen,
+    NotSupported, // not a serial port, or a setting it cannot take
+    Write,
+    Read,
+    Resource, // the device went away
+    Unknown,
 };
 
 struct LineEvents {
@@ -40,12 +52,11 @@ class Line {
     virtual qint64 write(const QByteArray& bytes) = 0;
     virtual qint64 bytesAvailable() const = 0;
     virtual QByteArray read(qint64 count) = 0;
-    virtual QByteArray peek(qint64 count) = 0;
     virtual bool waitForReadyRead(int ms) = 0;
     // Drops what the system and the line hold.
     virtual void clearInput() = 0;
     virtual void clearError() = 0;
-    virtual QString errorString() const = 0;
+    virtual ErrorKind errorKind() const = 0;
 };
 
 struct ListedPort {
