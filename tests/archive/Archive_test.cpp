@@ -37,23 +37,26 @@ QFileDevice::Permissions bits(const QString& path) {
 TEST(Archive, NamesAReadAfterItsPanelAndTime) {
     QTemporaryDir dir;
     Archive a(dir.filePath(QStringLiteral("archive")));
-    const PanelConfig cfg = test::RandomConfig(3).next();
+    test::RandomConfig random(3);
+    const PanelConfig cfg = random.next();
+    const PanelConfig other = random.next();
     const struct {
         QString panel;
+        const PanelConfig& cfg;
         QDateTime when;
         QString path;
     } cases[] = {
-        {Archive::usbPanel(QStringLiteral("0001234")), at(1, 14, 30, 5),
+        {Archive::usbPanel(QStringLiteral("0001234")), cfg, at(1, 14, 30, 5),
          QStringLiteral("serial-0001234/2025-03-01_14-30-05+0200.c8z")},
-        {Archive::stationPanel(1201), at(2, 9, 5, 0, -5),
+        {Archive::stationPanel(1201), cfg, at(2, 9, 5, 0, -5),
          QStringLiteral("station-1201/2025-03-02_09-05-00-0500.c8z")},
-        // The same second again keeps both.
-        {Archive::usbPanel(QStringLiteral("0001234")), at(1, 14, 30, 5),
+        // Another configuration in the same second keeps both.
+        {Archive::usbPanel(QStringLiteral("0001234")), other, at(1, 14, 30, 5),
          QStringLiteral("serial-0001234/2025-03-01_14-30-05+0200_2.c8z")},
     };
     for (const auto& c : cases) {
         QString error;
-        const auto entry = a.store(c.panel, cfg, c.when, &error);
+        const auto entry = a.store(c.panel, c.cfg, c.when, &error);
         ASSERT_TRUE(entry) << error.toStdString();
         EXPECT_EQ(entry->path, dir.filePath(QStringLiteral("archive/") + c.path));
         EXPECT_EQ(entry->panel, c.panel);
@@ -115,12 +118,17 @@ TEST(Archive, ListsNewestFirstAndOpensAnEntryLikeAFile) {
 TEST(Archive, KeepsTheNewestReadsOfEachPanel) {
     QTemporaryDir dir;
     Archive a(dir.path());
-    const PanelConfig cfg;
+    // A read that differs from the one before each time (an identical one is not stored again).
+    const auto nth = [](int k) {
+        PanelConfig c;
+        c.numPPK = k;
+        return c;
+    };
     const QDateTime start = at(1, 0, 0, 0);
     // One more than the bound: the oldest goes, the other panel keeps its own.
-    ASSERT_TRUE(a.store(QStringLiteral("station-7"), cfg, start));
+    ASSERT_TRUE(a.store(QStringLiteral("station-7"), nth(0), start));
     for (int k = 0; k <= Archive::kKeepPerPanel; ++k)
-        ASSERT_TRUE(a.store(QStringLiteral("serial-0000001"), cfg, start.addSecs(60 * k)));
+        ASSERT_TRUE(a.store(QStringLiteral("serial-0000001"), nth(k), start.addSecs(60 * k)));
     const auto list = a.entries(QStringLiteral("serial-0000001"));
     ASSERT_EQ(list.size(), size_t(Archive::kKeepPerPanel));
     EXPECT_EQ(list.back().time, start.addSecs(60));
@@ -132,10 +140,46 @@ TEST(Archive, KeepsTheNewestReadsOfEachPanel) {
 
     Archive small(dir.filePath(QStringLiteral("small")), 3);
     for (int k = 0; k < 5; ++k)
-        ASSERT_TRUE(small.store(QStringLiteral("station-1"), cfg, start.addSecs(k)));
+        ASSERT_TRUE(small.store(QStringLiteral("station-1"), nth(k), start.addSecs(k)));
     const auto kept = small.entries(QStringLiteral("station-1"));
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_EQ(kept.back().time, start.addSecs(2));
+}
+
+// Five reads of the same configuration in a second are one entry: each read names it.
+TEST(Archive, TheSameReadAgainIsTheNewestEntry) {
+    QTemporaryDir dir;
+    Archive a(dir.path());
+    test::RandomConfig random(11);
+    const PanelConfig first = random.next();
+    const PanelConfig second = random.next();
+    const QString panel = QStringLiteral("serial-0000042");
+    const auto stored = a.store(panel, first, at(1, 10, 0, 0));
+    ASSERT_TRUE(stored);
+    for (int k = 0; k < 5; ++k) {
+        const auto again = a.store(panel, first, at(1, 10, 0, 0));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->path, stored->path);
+        EXPECT_EQ(again->time, stored->time);
+    }
+    ASSERT_EQ(a.entries(panel).size(), 1u);
+    // Something else in between makes the first configuration new again.
+    const auto changed = a.store(panel, second, at(1, 10, 0, 1));
+    ASSERT_TRUE(changed);
+    EXPECT_NE(changed->path, stored->path);
+    const auto back = a.store(panel, first, at(1, 10, 0, 2));
+    ASSERT_TRUE(back);
+    EXPECT_NE(back->path, stored->path);
+    EXPECT_EQ(a.entries(panel).size(), 3u);
+    // Identical only counts within one panel.
+    const auto elsewhere = a.store(QStringLiteral("station-1"), first, at(1, 10, 0, 2));
+    ASSERT_TRUE(elsewhere);
+    EXPECT_EQ(elsewhere->panel, QStringLiteral("station-1"));
+    EXPECT_EQ(a.entries(QStringLiteral("station-1")).size(), 1u);
+    // Three entries, and no temporary file left behind.
+    EXPECT_EQ(QDir(dir.filePath(panel)).entryList({QStringLiteral("*.c8z")}, QDir::Files).size(), 3);
+    EXPECT_TRUE(
+        QDir(dir.filePath(panel)).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(Archive, RefusesWhatItCannotStore) {
@@ -168,4 +212,56 @@ TEST(Archive, LivesInTheDataFolder) {
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
     QCoreApplication::setApplicationName(kDataAppName);
     EXPECT_EQ(Archive::defaultFolder(), dir.filePath(QStringLiteral("zorel8z-configurator/archive")));
+}
+
+// A .c8z holds no serial number or firmware: the entry keeps them beside it, so that opening it shows
+// the panel it was read from. Entries that lack them know what their folder's name tells.
+TEST(Archive, KnowsThePanelAnEntryWasReadFrom) {
+    QTemporaryDir dir;
+    Archive a(dir.path());
+    PanelConfig cfg = test::RandomConfig(11).next();
+    cfg.serialNumber = QStringLiteral("0004242");
+    cfg.firmwareVersion = QStringLiteral("5");
+    const QString usb = Archive::usbPanel(cfg.serialNumber);
+    const auto first = a.store(usb, cfg, at(3, 10, 0, 0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Archive::identity(*first).serialNumber, QStringLiteral("0004242"));
+    EXPECT_EQ(Archive::identity(*first).firmwareVersion, QStringLiteral("5"));
+    EXPECT_EQ(bits(first->path.chopped(4) + QStringLiteral(".id")), kOwnerOnlyFile);
+
+    // The same settings after a firmware update are a read of their own.
+    PanelConfig updated = cfg;
+    updated.firmwareVersion = QStringLiteral("6");
+    const auto second = a.store(usb, updated, at(3, 11, 0, 0));
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->path, first->path);
+    EXPECT_EQ(Archive::identity(*second).firmwareVersion, QStringLiteral("6"));
+    EXPECT_EQ(Archive::identity(*first).firmwareVersion, QStringLiteral("5"));
+
+    // Without the file beside it: the serial number of a USB read from its folder, nothing else;
+    // a station's read knows neither. A file that holds anything but digits is not believed.
+    ASSERT_TRUE(QFile::remove(first->path.chopped(4) + QStringLiteral(".id")));
+    EXPECT_EQ(Archive::identity(*first).serialNumber, QStringLiteral("0004242"));
+    EXPECT_EQ(Archive::identity(*first).firmwareVersion, QString());
+    PanelConfig remote = cfg;
+    remote.serialNumber.clear();
+    remote.firmwareVersion.clear();
+    const auto station = a.store(Archive::stationPanel(1201), remote, at(3, 12, 0, 0));
+    ASSERT_TRUE(station);
+    EXPECT_FALSE(QFileInfo::exists(station->path.chopped(4) + QStringLiteral(".id")));
+    EXPECT_EQ(Archive::identity(*station).serialNumber, QString());
+    QFile forged(second->path.chopped(4) + QStringLiteral(".id"));
+    ASSERT_TRUE(forged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    forged.write("serial=12\x1b]0;x\nfirmware=7\n");
+    forged.close();
+    EXPECT_EQ(Archive::identity(*second).serialNumber, QStringLiteral("0004242"));
+    EXPECT_EQ(Archive::identity(*second).firmwareVersion, QStringLiteral("7"));
+
+    // Pruned with its entry.
+    Archive small(dir.path(), 1);
+    PanelConfig third = cfg;
+    third.numPPK = cfg.numPPK == 1 ? 2 : 1;
+    ASSERT_TRUE(small.store(usb, third, at(4, 9, 0, 0)));
+    EXPECT_FALSE(QFileInfo::exists(second->path.chopped(4) + QStringLiteral(".id")));
+    EXPECT_EQ(QDir(dir.filePath(usb)).entryList(QDir::Files).size(), 2);
 }

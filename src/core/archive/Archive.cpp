@@ -2,12 +2,15 @@
 
 #include "common/DataFolder.h"
 #include "common/Errors.h"
+#include "common/Printable.h"
 #include "controller/TController.h"
 #include "model/ConfigFile.h"
+#include "model/FileAccess.h"
 #include "remote/RemoteMode.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -19,6 +22,8 @@ namespace {
 const QString kSerialPrefix = QStringLiteral("serial-");
 const QString kStationPrefix = QStringLiteral("station-");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
+// Different configurations stored within one second by every process together.
+constexpr int kMaxSameSecond = 1000;
 
 // Only names of this form are ours; nothing else in a folder is ever listed or removed.
 const QRegularExpression& entryName() {
@@ -89,7 +94,7 @@ std::optional<Entry> Archive::store(const QString& panel, const model::PanelConf
         return std::nullopt;
     };
     if (!safePanel(panel))
-        return fail(QStringLiteral("недопустима назва ППК в архіві: %1").arg(panel));
+        return fail(QStringLiteral("недопустима назва ППК в архіві: %1").arg(printable(panel)));
     QByteArray content;
     try {
         content = model::configFileContent(controller::TController(), cfg);
@@ -103,16 +108,43 @@ std::optional<Entry> Archive::store(const QString& panel, const model::PanelConf
     if (!makePrivateFolder(dir, &why))
         return fail(why);
 
+    const QByteArray identityText = identityContent(cfg);
+    // The same configuration read again from the same panel (five reads in a second, a read after a
+    // write that changed nothing) is the newest entry already: that one stands for this read too.
+    if (const std::optional<Entry> newest = latest(panel)) {
+        QByteArray held;
+        QByteArray heldIdentity;
+        QString unread;
+        if (model::readSmallFile(newest->path, held, unread) && held == content &&
+            (model::readSmallFile(identityPath(newest->path), heldIdentity, unread) ||
+             !QFileInfo::exists(identityPath(newest->path))) &&
+            heldIdentity == identityText)
+            return newest;
+    }
+
     const QDateTime t = when.toOffsetFromUtc(when.offsetFromUtc());
     const QString base = t.toString(kTimeFormat) + offsetText(t.offsetFromUtc());
-    QString path = dir + QLatin1Char('/') + base + QStringLiteral(".c8z");
-    // Two reads within one second keep both.
-    for (int n = 2; QFile::exists(path); ++n)
-        path = dir + QLatin1Char('/') + base + QStringLiteral("_%1.c8z").arg(n);
-    if (!writePrivateFile(path, content, &why))
-        return fail(why);
-    prune(panel);
-    return Entry{panel, t, path};
+    // Two reads within one second keep both; a name another process took meanwhile is passed over.
+    for (int n = 1; n <= kMaxSameSecond; ++n) {
+        const QString path = dir + QLatin1Char('/') + base +
+                             (n == 1 ? QStringLiteral(".c8z") : QStringLiteral("_%1.c8z").arg(n));
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+            continue;
+        if (!writePrivateFile(path, content, &why)) {
+            if (QFileInfo::exists(path))
+                continue;
+            return fail(why);
+        }
+        // The panel's identity beside it; an entry without it still opens, knowing less.
+        if (!identityText.isEmpty()) {
+            QString unwritten;
+            QFile::remove(identityPath(path));
+            (void)writePrivateFile(identityPath(path), identityText, &unwritten);
+        }
+        prune(panel);
+        return Entry{panel, t, path};
+    }
+    return fail(why.isEmpty() ? QStringLiteral("забагато зчитувань за одну секунду") : why);
 }
 
 QStringList Archive::panels() const {
@@ -161,14 +193,66 @@ std::optional<Entry> Archive::latest(const QString& panel) const {
     return all.front();
 }
 
+QString Archive::identityPath(const QString& entryPath) {
+    QString path = entryPath;
+    if (path.endsWith(QStringLiteral(".c8z")))
+        path.chop(4);
+    return path + QStringLiteral(".id");
+}
+
+QByteArray Archive::identityContent(const model::PanelConfig& cfg) {
+    // Only what the panel's frame can hold: digits of the serial number and the firmware version.
+    const auto digits = [](const QString& text) {
+        QByteArray out;
+        for (const QChar c : text)
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                out += char(c.unicode());
+        return out.left(16);
+    };
+    const QByteArray serial = digits(cfg.serialNumber);
+    const QByteArray firmware = digits(cfg.firmwareVersion);
+    if (serial.isEmpty() && firmware.isEmpty())
+        return {};
+    return "serial=" + serial + "\nfirmware=" + firmware + "\n";
+}
+
+Identity Archive::identity(const Entry& entry) {
+    Identity out;
+    if (entry.panel.startsWith(kSerialPrefix))
+        out.serialNumber = entry.panel.mid(kSerialPrefix.size());
+    QByteArray content;
+    QString unread;
+    if (!model::readSmallFile(identityPath(entry.path), content, unread))
+        return out;
+    for (const QByteArray& line : content.split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QByteArray key = line.left(eq);
+        const QByteArray value = line.mid(eq + 1).trimmed();
+        bool digits = value.size() <= 16;
+        for (const char c : value)
+            digits = digits && c >= '0' && c <= '9';
+        if (!digits)
+            continue;
+        if (key == "serial")
+            out.serialNumber = QString::fromLatin1(value);
+        else if (key == "firmware")
+            out.firmwareVersion = QString::fromLatin1(value);
+    }
+    return out;
+}
+
 bool Archive::open(const Entry& entry, model::PanelConfig& cfg, Ui& ui) {
     return model::openConfigFile(controller::TController(), entry.path, cfg, ui);
 }
 
 void Archive::prune(const QString& panel) const {
     const std::vector<Entry> all = entries(panel);
-    for (size_t k = size_t(std::max(m_keep, 0)); k < all.size(); ++k)
+    for (size_t k = size_t(std::max(m_keep, 0)); k < all.size(); ++k) {
         QFile::remove(all[k].path);
+        QFile::remove(identityPath(all[k].path));
+    }
 }
 
 } // namespace zorel8z::archive

@@ -12,6 +12,12 @@
 // The archive of reads: every configuration read from a panel, kept as a .c8z file.
 namespace zorel8z::archive {
 
+// The panel a stored read came from, as the window shows it; empty where the entry does not know.
+struct Identity {
+    QString serialNumber;
+    QString firmwareVersion;
+};
+
 // One stored read.
 struct Entry {
     QString panel;  // the panel's folder name ("serial-0001234", "station-1201")
@@ -55,9 +61,16 @@ public:
 
     // Opens an entry as the window opens a file: all or nothing, problems told through `ui`.
     static bool open(const Entry& entry, model::PanelConfig& cfg, Ui& ui);
+    // The serial number and firmware of the panel the entry was read from. A .c8z file holds neither,
+    // so the store keeps them in a small file beside it; an entry stored without one knows the serial
+    // number of a USB read from its folder's name, and no firmware.
+    static Identity identity(const Entry& entry);
 
 private:
     void prune(const QString& panel) const;
+    // The identity file beside an entry, and what it holds for a configuration (empty: nothing known).
+    static QString identityPath(const QString& entryPath);
+    static QByteArray identityContent(const model::PanelConfig& cfg);
 
     QString m_folder;
     int m_keep;
