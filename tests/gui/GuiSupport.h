@@ -10,8 +10,11 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -220,6 +223,49 @@ inline void clearField() {
     pressKey(Qt::Key_A, Qt::ControlModifier);
     pressKey(Qt::Key_Delete);
     pressKey(Qt::Key_Home);
+}
+
+// What a run of this test program in a process of its own printed, and how it ended.
+struct ScreenRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString output;
+};
+
+// Runs the tests `filter` names of this test program again, in a process of its own whose offscreen
+// screen is `width` × `height` at `scale` (the platform takes its screen at start-up only). `env`
+// adds variables, for one the one that tells the run it is the one on that screen.
+inline ScreenRun runOnScreen(int width, int height, const QString& scale, const QString& filter,
+                             const QProcessEnvironment& env) {
+    ScreenRun run;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return run;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return run;
+    file.write(QStringLiteral("{\"screens\": [{\"name\": \"small\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                              "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                   .arg(width)
+                   .arg(height)
+                   .toUtf8());
+    file.close();
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    all.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    all.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    all.remove(QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
+    all.remove(QStringLiteral("QT_AUTO_SCREEN_SCALE_FACTOR"));
+    all.insert(env);
+    QProcess child;
+    child.setProcessEnvironment(all);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    // Generous: bounds a hang, never judges speed.
+    run.finished = child.waitForStarted() && child.waitForFinished(240000);
+    run.output = QString::fromLocal8Bit(child.readAll());
+    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    return run;
 }
 
 } // namespace zorel8z::test

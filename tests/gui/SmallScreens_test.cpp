@@ -223,38 +223,16 @@ TEST(SmallScreenRun, WindowOnThisScreen) {
 TEST_P(SmallScreens, WindowStartsOnTheScreenWithEveryControlReachable) {
     const Screen& screen = GetParam();
     test::guiApp();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("{\"screens\": [{\"name\": \"small\", \"x\": 0, \"y\": 0, \"width\": %1, "
-                              "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
-                   .arg(screen.width)
-                   .arg(screen.height)
-                   .toUtf8());
-    file.close();
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(screen.scale));
-    env.remove(QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
-    env.remove(QStringLiteral("QT_AUTO_SCREEN_SCALE_FACTOR"));
+    QProcessEnvironment env;
     env.insert(QString::fromLatin1(kScreenVariable),
                screen.fullSize ? QStringLiteral("full") : QStringLiteral("low"));
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=SmallScreenRun.WindowOnThisScreen")});
-    ASSERT_TRUE(child.waitForStarted());
-    // Generous: bounds a hang, never judges speed.
-    ASSERT_TRUE(child.waitForFinished(240000)) << "the run on " << screen.name << " did not end";
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-    for (const QString& line : output.split(QLatin1Char('\n')))
+    const test::ScreenRun run =
+        test::runOnScreen(screen.width, screen.height, QString::fromLatin1(screen.scale),
+                          QStringLiteral("SmallScreenRun.WindowOnThisScreen"), env);
+    ASSERT_TRUE(run.finished) << "the run on " << screen.name << " did not end";
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+    for (const QString& line : run.output.split(QLatin1Char('\n')))
         if (line.startsWith(QStringLiteral("screen ")))
             std::printf("%s: %s\n", screen.name, qPrintable(line));
 }
