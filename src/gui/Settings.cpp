@@ -15,6 +15,7 @@ StoredSettings readSettings() {
         return out;
     int com = 0;
     out.defaultCom = tryStrToInt(store.value(settings::kDefaultCom).toString(), com) ? com : 0;
+    out.defaultComName = store.value(settings::kDefaultComName).toString();
     out.defaultIP = store.value(settings::kDefaultIP).toString();
     int port = 0;
     const QString portText = store.value(settings::kDefaultPort).toString();
@@ -22,9 +23,13 @@ StoredSettings readSettings() {
     return out;
 }
 
-void writeSettings(int comIndex, const QString& ip, int port) {
+void writeSettings(int comIndex, const QString& ip, int port, const QString& comName) {
     QSettings store(settings::kOrganisation, settings::kApplication);
     store.setValue(settings::kDefaultCom, QString::number(comIndex));
+    if (comName.isEmpty())
+        store.remove(settings::kDefaultComName);
+    else
+        store.setValue(settings::kDefaultComName, comName);
     store.setValue(settings::kDefaultIP, ip);
     store.setValue(settings::kDefaultPort, QString::number(port));
     store.sync();
@@ -47,6 +52,11 @@ int panelPortIndex(int stored, int count) {
     return count > 0 ? count - 1 : -1;
 }
 
+int panelPortIndex(int stored, const QString& storedName, const QStringList& ports) {
+    const qsizetype byName = storedName.isEmpty() ? -1 : ports.indexOf(storedName);
+    return byName >= 0 ? int(byName) : panelPortIndex(stored, int(ports.size()));
+}
+
 } // namespace zorel8z::gui
 
 // The texts declared in Settings.h: defined once here, not in every file that includes it.
@@ -55,6 +65,7 @@ namespace zorel8z::gui::settings {
 const QString kOrganisation = QStringLiteral("QuendalSoftware");
 const QString kApplication = QStringLiteral("Settings");
 const QString kDefaultCom = QStringLiteral("DefaultCom");
+const QString kDefaultComName = QStringLiteral("DefaultComName");
 const QString kDefaultIP = QStringLiteral("DefaultIP");
 const QString kDefaultPort = QStringLiteral("DefaultPort");
 const QString kVerifyAfterWrite = QStringLiteral("VerifyAfterWrite");

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace zorel8z::gui {
 
 // The three values that outlive a run, in the per-user settings store.
 struct StoredSettings {
     int defaultCom = 0;
+    // The panel port's name beside its position: a list that follows plugged devices may hold another
+    // device at that position by the next start. Empty: none stored.
+    QString defaultComName;
     QString defaultIP = QStringLiteral("127.000.000.001");
     int defaultPort = 15001;
 };
@@ -15,6 +19,7 @@ namespace settings {
 extern const QString kOrganisation;
 extern const QString kApplication;
 extern const QString kDefaultCom;
+extern const QString kDefaultComName;
 extern const QString kDefaultIP;
 extern const QString kDefaultPort;
 extern const QString kVerifyAfterWrite;
@@ -23,8 +28,9 @@ extern const QString kVerifyAfterWrite;
 // Nothing stored yet: the defaults. Stored but a value missing: "DefaultIP" empties the field,
 // "DefaultPort" gives 15001, and a "DefaultCom" that is not a whole number counts as 0.
 StoredSettings readSettings();
-// Each value is written as a string; a store that cannot be written loses them silently.
-void writeSettings(int comIndex, const QString& ip, int port);
+// Each value is written as a string; a store that cannot be written loses them silently. An empty
+// `comName` removes the stored name: the position alone then chooses.
+void writeSettings(int comIndex, const QString& ip, int port, const QString& comName = QString());
 
 // "Перевіряти після запису": on unless turned off and stored so. Written when the user switches it.
 bool readVerifyAfterWrite();
@@ -33,5 +39,7 @@ void writeVerifyAfterWrite(bool on);
 // The panel-port entry to choose at start: the stored position when the list has it, else the last
 // entry, else none (-1).
 int panelPortIndex(int stored, int count);
+// The same, except that a stored name present in `ports` chooses its own entry wherever it now is.
+int panelPortIndex(int stored, const QString& storedName, const QStringList& ports);
 
 } // namespace zorel8z::gui

@@ -331,3 +331,52 @@ TEST(PortAccess, APortWithoutPermissionSaysWhichGroupToJoin) {
     // The read's own report follows, as before.
     EXPECT_TRUE(texts[1].startsWith(usb::msg::kNoAccessPrefix + path)) << texts[1].toStdString();
 }
+
+// Two adapters and another port; the installer works with the second adapter. Before the next start
+// the first adapter is unplugged: the position stored would now point at another device, and the
+// window chooses the adapter by its name. With the chosen one gone too, the stored position applies.
+TEST(PortLists, TheChosenAdapterIsFoundByNameWhenAnotherWasUnplugged) {
+    test::guiApp();
+    const QString first = QStringLiteral("/dev/ttyUSB0");
+    const QString second = QStringLiteral("/dev/ttyUSB1");
+    const QString other = QStringLiteral("/dev/ttyACM0");
+    gui::writeSettings(0, QStringLiteral("127.000.000.001"), 15001);
+    struct Start {
+        QStringList ports;
+        QString chosen; // the entry the window starts with; empty: pick `second` by a click
+    };
+    const Start starts[] = {
+        {{first, second, other}, QString()},
+        {{second, other}, second}, // by name: the position (1) would be `other`
+        {{first, other}, first},   // `second` gone: the stored position (0), as before
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.ports.join(QLatin1Char(' ')).toStdString());
+        test::TestShell shell;
+        auto panel = std::make_unique<test::FakeSerialPort>();
+        test::FakeSerialPort* panelPort = panel.get();
+        panel->ports = start.ports;
+        auto reader = std::make_unique<test::FakeSerialPort>();
+        reader->ports = start.ports;
+        gui::WindowOptions options;
+        options.shell = &shell;
+        options.panelPort = std::move(panel);
+        options.readerPort = std::move(reader);
+        auto window = std::make_unique<gui::TfrmMain>(std::move(options));
+        ASSERT_TRUE(test::showAndWaitForPorts(*window));
+        auto* list = test::find<QComboBox>(*window, "ComComboBox1");
+        if (start.chosen.isEmpty()) {
+            test::pick(list, int(start.ports.indexOf(second)));
+        } else {
+            EXPECT_EQ(list->currentText(), start.chosen);
+            EXPECT_EQ(panelPort->portName(), start.chosen);
+        }
+        window->close();
+        window.reset();
+        // The position is still written as it always was, the name beside it.
+        const gui::StoredSettings stored = gui::readSettings();
+        const QString now = start.chosen.isEmpty() ? second : start.chosen;
+        EXPECT_EQ(stored.defaultCom, int(start.ports.indexOf(now)));
+        EXPECT_EQ(stored.defaultComName, now);
+    }
+}
