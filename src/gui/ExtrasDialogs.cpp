@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -231,21 +233,39 @@ CheckDialog::CheckDialog(std::unique_ptr<check::ConnectionCheck> check, const QS
     m_steps->setObjectName(QStringLiteral("lstSteps"));
     m_steps->setWordWrap(true);
     layout->addWidget(m_steps, 1);
+    m_details = new QPlainTextEdit;
+    m_details->setObjectName(QStringLiteral("edDetails"));
+    m_details->setReadOnly(true);
+    m_details->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_details->setFixedHeight(72);
+    layout->addWidget(m_details);
     m_verdict = new QLabel(texts::kCheckRunning);
     m_verdict->setObjectName(QStringLiteral("lblVerdict"));
     m_verdict->setWordWrap(true);
     layout->addWidget(m_verdict);
+    m_tick = new QTimer(this);
+    m_tick->setInterval(250);
+    connect(m_tick, &QTimer::timeout, this, &CheckDialog::refreshRunning);
+    connect(m_steps, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (item)
+            showDetails(item->text());
+    });
     auto* buttons = new QDialogButtonBox;
     closeButton(this, buttons)->setDefault(true);
     layout->addWidget(buttons);
     connect(m_check.get(), &check::ConnectionCheck::step, this, [this](bool ok, const QString& text) {
         QString line = text;
         line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        m_steps->addItem((ok ? QStringLiteral("✓ ") : QStringLiteral("✗ ")) + line);
-        if (!ok)
+        auto* item = new QListWidgetItem((ok ? QStringLiteral("✓ ") : QStringLiteral("✗ ")) + line);
+        item->setToolTip(line);
+        m_steps->addItem(item);
+        if (!ok) {
             m_stoppedAt = line;
+            m_steps->setCurrentItem(item);
+        }
     });
     connect(m_check.get(), &check::ConnectionCheck::finished, this, [this](bool ok) {
+        m_tick->stop();
         m_verdict->setText(ok ? texts::kCheckPassed : texts::kCheckStopped.arg(m_stoppedAt));
         emit ended(ok);
     });
@@ -259,7 +279,25 @@ CheckDialog::~CheckDialog() {
 }
 
 void CheckDialog::start() {
+    m_clock.start();
     m_check->start();
+    // A check that could not begin has already said so.
+    if (m_check->running()) {
+        refreshRunning();
+        m_tick->start();
+    }
+}
+
+void CheckDialog::refreshRunning() {
+    if (!m_check->running()) {
+        m_tick->stop();
+        return;
+    }
+    m_verdict->setText(texts::kCheckRunningFor.arg(texts::kCheckRunning).arg(m_clock.elapsed() / 1000));
+}
+
+void CheckDialog::showDetails(const QString& text) {
+    m_details->setPlainText(text);
 }
 
 bool CheckDialog::running() const {
@@ -305,6 +343,7 @@ const QString kJournalTitle = QStringLiteral("Журнал");
 const QString kJournalEmpty = QStringLiteral("Журнал порожній.");
 const QString kCheckTitle = QStringLiteral("Перевірка з'єднання");
 const QString kCheckRunning = QStringLiteral("Перевірка триває…");
+const QString kCheckRunningFor = QStringLiteral("%1 %2 с");
 const QString kCheckPassed = QStringLiteral("З'єднання працює.");
 const QString kCheckStopped = QStringLiteral("Перевірку зупинено: %1");
 

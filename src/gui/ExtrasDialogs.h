@@ -6,12 +6,15 @@
 #include "journal/Journal.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <memory>
 #include <vector>
 
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QPlainTextEdit;
+class QTimer;
 class QPushButton;
 class QTableWidget;
 class QTreeWidget;
@@ -61,6 +64,8 @@ extern const QString kJournalEmpty;
 
 extern const QString kCheckTitle;
 extern const QString kCheckRunning;
+// The check's caption while it runs, with the whole seconds gone: "Перевірка триває… 3 с".
+extern const QString kCheckRunningFor;
 extern const QString kCheckPassed;
 extern const QString kCheckStopped;
 } // namespace texts
@@ -126,10 +131,18 @@ class CheckDialog : public QDialog {
     void ended(bool ok);
 
   private:
+    void showDetails(const QString& text);
+    void refreshRunning();
+
     std::unique_ptr<check::ConnectionCheck> m_check;
     QListWidget* m_steps = nullptr;
     QLabel* m_verdict = nullptr;
+    // The chosen step, or the one where the check stopped, whole: a long one is cut in the list.
+    QPlainTextEdit* m_details = nullptr;
     QString m_stoppedAt;
+    // The seconds gone, as the window shows them while it waits.
+    QElapsedTimer m_clock;
+    QTimer* m_tick = nullptr;
 };
 
 } // namespace zorel8z::gui

@@ -1,6 +1,7 @@
 #include "TfrmMain.h"
 
 #include "Artwork.h"
+#include "ExtrasDialogs.h"
 #include "GridDelegate.h"
 #include "MaskEdit.h"
 #include "Settings.h"
@@ -11,6 +12,7 @@
 #include "export/ConfExport.h"
 #include "export/ZoneSummary.h"
 #include "model/ConfigFile.h"
+#include "model/OutputTarget.h"
 #include "remote/CurlHttpClient.h"
 #include "remote/RemoteMode.h"
 #include "rules/Grids.h"
@@ -295,6 +297,12 @@ TfrmMain::TfrmMain(WindowOptions options, QWidget* parent) : QMainWindow(parent)
     stextWaiting->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     stextWaiting->setGeometry(200, kConfTop, 498, 20);
     stextWaiting->hide();
+    stextSource = new QLabel(central);
+    stextSource->setObjectName(QStringLiteral("stextSource"));
+    stextSource->setAccessibleName(QStringLiteral("stextSource"));
+    stextSource->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    stextSource->setGeometry(200, kConfTop, 586, 20);
+    stextSource->hide();
     ProgressBar1 = new QProgressBar(central);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     // Marquee: neither the panel nor the station gives progress, only an answer at the end.
@@ -675,6 +683,7 @@ void TfrmMain::FormShow() {
     seRemoteServerPort->setValue(stored.defaultPort);
     m_state.seRemoteServerPort = seRemoteServerPort->value();
     m_storedCom = stored.defaultCom;
+    m_storedComName = stored.defaultComName;
 
     if (!m_samePortLists) {
         const QStringList panelPorts = m_panelPort->availablePorts();
@@ -735,7 +744,7 @@ void TfrmMain::portsListed() {
 }
 
 void TfrmMain::choosePorts(const QStringList& panelPorts, const QStringList& readerPorts) {
-    const int panelIndex = panelPortIndex(m_storedCom.value_or(0), panelPorts.size());
+    const int panelIndex = panelPortIndex(m_storedCom.value_or(0), m_storedComName, panelPorts);
     ComComboBox1->setCurrentIndex(panelIndex);
     if (panelIndex >= 0)
         m_usb->choosePort(panelPorts[panelIndex]);
@@ -793,7 +802,9 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 void TfrmMain::FormClose() {
     // Closed before the system's ports were listed, the stored choice stays as it was.
     const int com = m_portsListed ? ComComboBox1->currentIndex() : m_storedCom.value_or(-1);
-    writeSettings(com, meRemoteServerIP->fieldText(), seRemoteServerPort->value());
+    const QString comName =
+        m_portsListed ? (com >= 0 ? ComComboBox1->itemText(com) : QString()) : m_storedComName;
+    writeSettings(com, meRemoteServerIP->fieldText(), seRemoteServerPort->value(), comName);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -801,6 +812,8 @@ void TfrmMain::FormClose() {
 
 void TfrmMain::btnReadConfClick() {
     settleKeyCodes();
+    if (linkHeld())
+        return;
     if (m_state.mode == rules::Mode::Remote) {
         // A remote command given while one runs does nothing: the one shown goes on.
         const bool wasBusy = m_remote->busy();
@@ -829,6 +842,8 @@ void TfrmMain::btnReadConfClick() {
 
 void TfrmMain::btnWriteConfClick() {
     settleKeyCodes();
+    if (linkHeld())
+        return;
     if (m_state.mode == rules::Mode::Remote) {
         const bool wasBusy = m_remote->busy();
         const bool wasIdle = m_state.commandsEnabled && !wasBusy;
@@ -868,7 +883,9 @@ void TfrmMain::miOpenClick() {
     const bool opened = model::openConfigFile(m_ctl, path, m_cfg, *m_shell);
     if (opened) {
         m_state.retakeFrom(m_cfg);
+        m_sourceNote.clear();
         fillAll();
+        refreshState();
     }
     journalFile(journal::op::kOpen, path, opened, from);
 }
@@ -891,6 +908,12 @@ void TfrmMain::conf1Click() {
     if (path.isEmpty())
         return;
     const qsizetype from = m_tap->shown().size();
+    // A configuration file picked by mistake would be lost under the object's description.
+    if (const QString refusal = model::configurationTargetRefusal(path); !refusal.isEmpty()) {
+        m_shell->showMessage(MsgIcon::Error, texts::kSheetFailed + refusal);
+        journalFile(journal::op::kExport, path, false, from);
+        return;
+    }
     bool ok = true;
     try {
         exporting::GetConfFile(path, exporting::GetConfig(m_cfg.lines));
@@ -911,7 +934,7 @@ void TfrmMain::applyFileMenuRule() {
     miSaveAs->setEnabled(local);
     // An archive entry opens as a file does; the panel is compared over USB.
     miArchive->setEnabled(local);
-    miComparePanel->setEnabled(local);
+    miComparePanel->setEnabled(local && m_state.commandsEnabled && !linkHeld());
 }
 
 void TfrmMain::N9Click() {
@@ -986,6 +1009,8 @@ void TfrmMain::btnChangePPKNumClick() {
 // Fills
 
 void TfrmMain::fillAll() {
+    // The users shown now are not the ones an edit under way started from.
+    m_usersBeforeEdit.reset();
     fillNetwork();
     fillUsers();
     fillZones();
@@ -1073,9 +1098,20 @@ void TfrmMain::refreshCaptions() {
 }
 
 void TfrmMain::refreshState() {
-    btnReadConf->setEnabled(m_state.commandsEnabled);
-    btnWriteConf->setEnabled(m_state.commandsEnabled);
-    ComComboBox1->setEnabled(m_state.portListEnabled);
+    // The menu items run the read and the write whatever the buttons' state, except into a link that
+    // the comparison, the check after a write or the connection check is using: a command sent there
+    // would cross theirs on the line.
+    const bool held = linkHeld();
+    btnReadConf->setEnabled(m_state.commandsEnabled && !held);
+    btnWriteConf->setEnabled(m_state.commandsEnabled && !held);
+    N4->setEnabled(!held);
+    N5->setEnabled(!held);
+    ComComboBox1->setEnabled(m_state.portListEnabled && !held);
+    // The refresh and the key reader close the panel port.
+    SpeedButton1->setEnabled(!held);
+    sbUVIRead->setEnabled(!held);
+    miComparePanel->setEnabled(m_state.mode == rules::Mode::Local && m_state.commandsEnabled && !held);
+    miCheck->setEnabled(m_state.commandsEnabled && !held);
     refreshWaiting();
     btnChangePPKNum->setVisible(m_state.mode == rules::Mode::Remote && m_state.changePPKNumVisible);
     for (int i = 0; i < model::kPageCount; ++i)
@@ -1149,6 +1185,11 @@ void TfrmMain::refreshWaiting() {
         stextWaiting->setText(waitingText(peer, elapsed, limit));
     }
     stextWaiting->setVisible(waiting);
+    // A page in step with a panel, or a file opened since, ends what the note says.
+    if (std::find(m_state.marks.begin(), m_state.marks.end(), PageMark::Synced) != m_state.marks.end())
+        m_sourceNote.clear();
+    stextSource->setText(m_sourceNote);
+    stextSource->setVisible(!waiting && !m_sourceNote.isEmpty());
     // The bar serves every command, the USB write's as before.
     ProgressBar1->setVisible(waiting || m_state.progressVisible);
     if (waiting && !m_waitTick->isActive())
@@ -1182,10 +1223,13 @@ void TfrmMain::userEditedSpin(Control control, QSpinBox* box, int& field) {
 void TfrmMain::usersCellEdited(int row, int column, const QString& text) {
     if (row < 0 || row >= model::kUserCount)
         return;
-    if (column == 1)
-        m_cfg.users[row].group = text;
-    else if (column == 2)
-        m_cfg.users[row].password = text;
+    QString* cell = column == 1   ? &m_cfg.users[row].group
+                    : column == 2 ? &m_cfg.users[row].password
+                                  : nullptr;
+    // An editor handing back what the cell holds (closed after the grid shaped the cell) changes nothing.
+    if (!cell || *cell == text)
+        return;
+    *cell = text;
     m_state.markEdited(Page::Users);
     fillUsers();
     refreshState();
@@ -1204,8 +1248,12 @@ bool TfrmMain::usersKeyTyped(QKeyEvent* key) {
     const std::optional<QChar> c = typedChar(key);
     if (!c)
         return false;
+    if (!m_usersBeforeEdit)
+        m_usersBeforeEdit = UsersBeforeEdit{m_cfg.users, m_state.mark(Page::Users)};
     // Every character marks the page, Backspace too; Enter also brings the cells into shape.
     rules::onUsersKeyPress(m_cfg, m_state, *c);
+    if (*c == kEnter)
+        restoreUsersMark();
     if (*c == kEnter)
         fillUsers();
     refreshState();
@@ -1248,6 +1296,20 @@ void TfrmMain::normaliseUsers() {
         return;
     rules::NormalizeUserCells(m_cfg, m_state);
     fillUsers();
+    restoreUsersMark();
+}
+
+void TfrmMain::restoreUsersMark() {
+    if (!m_usersBeforeEdit)
+        return;
+    const UsersBeforeEdit before = *m_usersBeforeEdit;
+    m_usersBeforeEdit.reset();
+    // Only the mark that the keys changed goes back; a read or a write since has set its own.
+    if (m_cfg.users == before.users && before.mark == PageMark::Synced &&
+        m_state.mark(Page::Users) == PageMark::Edited) {
+        m_state.setMark(Page::Users, PageMark::Synced);
+        refreshState();
+    }
 }
 
 void TfrmMain::requestKeyNormalisation() {

@@ -48,6 +48,7 @@ class QWidget;
 
 namespace zorel8z::gui {
 
+class CheckDialog;
 class GridDelegate;
 class MaskEdit;
 class StringGrid;
@@ -163,6 +164,14 @@ class TfrmMain : public QMainWindow {
     bool usersKeyTyped(QKeyEvent* key);
     bool keysKeyTyped(QKeyEvent* key);
     void normaliseUsers();
+    // The users and their page's mark before the first key of an edit in the grid: an entry the rules
+    // undo (a group of 0 or 9) leaves the page as it was, not marked as changed.
+    struct UsersBeforeEdit {
+        std::array<model::UserEntry, model::kUserCount> users;
+        model::PageMark mark;
+    };
+    std::optional<UsersBeforeEdit> m_usersBeforeEdit;
+    void restoreUsersMark();
     // The key codes' normalisation may show error boxes. A box must not open while a cell editor or
     // the grid is in the middle of handling an event (the box's own event loop may delete the editor
     // under that handler), so it is asked for here and runs from the event loop.
@@ -185,6 +194,9 @@ class TfrmMain : public QMainWindow {
     void miSheetClick();
     void miJournalClick();
     void miCheckClick();
+    // The comparison's read, the check after a write or the connection check is using the panel port
+    // or the station: no other command may use them until it ends.
+    bool linkHeld() const;
 
     // The journal's lines of the commands. A transfer's line is written once it has ended and its
     // messages have been shown; nothing here may stop or hold up the command itself.
@@ -266,6 +278,8 @@ class TfrmMain : public QMainWindow {
     std::unique_ptr<usb::WriteVerifier> m_verifier;
     // The read into a copy of "Порівняти… → З ППК".
     std::unique_ptr<usb::PanelReader> m_copyReader;
+    // The connection check's dialog; the check ends with it.
+    QPointer<CheckDialog> m_checkDialog;
     QString m_copyLink;
     remote::RemoteTimings m_remoteTimings;
     Pending m_usbRead;
@@ -280,6 +294,7 @@ class TfrmMain : public QMainWindow {
     bool m_portsListed = false;
     // The stored panel-port choice, once the first show has read it.
     std::optional<int> m_storedCom;
+    QString m_storedComName;
     bool m_dying = false;
     bool m_keysAsked = false;
     bool m_keysRunning = false;
@@ -395,6 +410,10 @@ class TfrmMain : public QMainWindow {
     QProgressBar* ProgressBar1 = nullptr;
     // What a running command waits for, beside the bar.
     QLabel* stextWaiting = nullptr;
+    // Where the window's configuration came from when it is not a panel (an archive entry), in the
+    // same place while no command waits.
+    QLabel* stextSource = nullptr;
+    QString m_sourceNote;
 
     // Menus.
     QMenu* N1 = nullptr;

@@ -8,6 +8,7 @@
 #include "compare/ConfigCompare.h"
 #include "journal/ReadHistory.h"
 #include "model/ConfigFile.h"
+#include "model/OutputTarget.h"
 #include "remote/CurlHttpClient.h"
 #include "rules/Messages.h"
 #include "sheet/ConfigSheet.h"
@@ -20,10 +21,13 @@
 
 namespace zorel8z::gui {
 
+using model::PageMark;
+
 namespace texts {
 inline const QString kCompareNotRead = QStringLiteral("ППК не зчитано для порівняння: ");
 inline const QString kArchiveFailed = QStringLiteral("Не вдалося зберегти зчитане в архів: %1");
 inline const QString kPanelOnPort = QStringLiteral("ППК на порту %1");
+inline const QString kArchivedRead = QStringLiteral("Конфігурація з архіву, зчитана %1");
 } // namespace texts
 
 void TfrmMain::connectExtras() {
@@ -264,15 +268,28 @@ void TfrmMain::openArchiveEntry(const archive::Entry& entry) {
     const qsizetype from = m_tap->shown().size();
     const bool opened = archive::Archive::open(entry, m_cfg, *m_shell);
     if (opened) {
+        // The entry's own panel, not the one last read: its serial number and firmware as they were
+        // read then (empty where the entry does not know them).
+        const archive::Identity identity = archive::Archive::identity(entry);
+        m_cfg.serialNumber = identity.serialNumber;
+        m_cfg.firmwareVersion = identity.firmwareVersion;
         m_state.retakeFrom(m_cfg);
+        // What the window shows was read some time ago: no page is in step with a panel now.
+        m_state.setAllMarks(PageMark::None);
+        m_sourceNote = texts::kArchivedRead.arg(entry.time.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
         fillAll();
+        refreshState();
     }
     journalFile(journal::op::kOpen, entry.path, opened, from);
 }
 
+bool TfrmMain::linkHeld() const {
+    return m_copyReader->running() || m_verifier->verifying() || (m_checkDialog && m_checkDialog->running());
+}
+
 void TfrmMain::compareWithPanel() {
     settleKeyCodes();
-    if (m_state.mode != rules::Mode::Local || !m_state.commandsEnabled || m_copyReader->running())
+    if (m_state.mode != rules::Mode::Local || !m_state.commandsEnabled || linkHeld())
         return;
     if (!m_state.portSelected) {
         m_shell->showMessage(MsgIcon::Error, rules::msg::kNoComPort);
@@ -366,8 +383,11 @@ void TfrmMain::miSheetClick() {
         if (path.isEmpty())
             return;
         const qsizetype from = m_tap->shown().size();
-        QString error;
-        const bool ok = sheet::writeSheetPdf(m_cfg, options, path, &error);
+        // The sheet says when it was made: now, not when its options were chosen.
+        options.made = QDateTime::currentDateTime();
+        // A configuration file picked by mistake would be lost under a PDF.
+        QString error = model::configurationTargetRefusal(path);
+        const bool ok = error.isEmpty() && sheet::writeSheetPdf(m_cfg, options, path, &error);
         if (!ok)
             m_shell->showMessage(MsgIcon::Error, texts::kSheetFailed + error);
         journalFile(journal::op::kExport, path, ok, from);
@@ -383,7 +403,7 @@ void TfrmMain::miJournalClick() {
 void TfrmMain::miCheckClick() {
     settleKeyCodes();
     // A command under way holds the link; the check waits for it to end.
-    if (!m_state.commandsEnabled)
+    if (!m_state.commandsEnabled || linkHeld())
         return;
     std::unique_ptr<check::ConnectionCheck> check;
     QString target;
@@ -408,8 +428,22 @@ void TfrmMain::miCheckClick() {
         target = journal::usbLink(m_panelPort->portName());
     }
     auto* dialog = new CheckDialog(std::move(check), target, this);
+    m_checkDialog = dialog;
+    // The commands come back when the check ends, or with its dialog when that is closed first.
+    connect(dialog, &CheckDialog::ended, this, &TfrmMain::refreshState);
+    connect(dialog, &QObject::destroyed, this, [this] {
+        // Once the dialog is wholly gone.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_dying)
+                    refreshState();
+            },
+            Qt::QueuedConnection);
+    });
     dialog->open();
     dialog->start();
+    refreshState();
 }
 
 } // namespace zorel8z::gui

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -36,6 +37,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace zorel8z;
 using rules::Page;
@@ -90,11 +93,47 @@ struct Desk {
         }
     }
     // Keys go where the user's keys go: to the widget with the focus.
-    void key(int k) {
+    void key(int k, Qt::KeyboardModifiers mods = {}) {
         activate();
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
-        QTest::keyClick(target, Qt::Key(k));
+        QTest::keyClick(target, Qt::Key(k), mods);
         QApplication::processEvents();
+    }
+    QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
+    // Every way the installer has to read or write, and to start another command on the panel's
+    // link, tried while something else holds it: none may reach the panel.
+    // Closes whatever menu is still open, with Escape as a user does.
+    void closeMenus() {
+        for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) {
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+    void tryEveryCommand() {
+        for (const char* name : {"N4", "N5", "miComparePanel", "miCheck"})
+            EXPECT_FALSE(action(name)->isEnabled()) << name;
+        for (const char* name : {"btnReadConf", "btnWriteConf", "sbUVIRead", "SpeedButton1"})
+            EXPECT_FALSE(w<QWidget>(name)->isEnabled()) << name;
+        EXPECT_FALSE(w<QComboBox>("ComComboBox1")->isEnabled());
+        key(Qt::Key_D, Qt::ControlModifier);
+        key(Qt::Key_Q, Qt::ControlModifier);
+        QTest::mouseClick(w<QPushButton>("btnWriteConf"), Qt::LeftButton);
+        QTest::mouseClick(w<QPushButton>("btnReadConf"), Qt::LeftButton);
+        // The items of the "Зв'язок" menu, clicked as a user does: a disabled one leaves the menu open.
+        for (const char* item : {"N5", "N4", "miCheck"}) {
+            menu("N9", item);
+            closeMenus();
+        }
+        menu("miCompare", "miComparePanel");
+        closeMenus();
+    }
+    // The commands are back once nothing holds the link.
+    void expectCommandsBack() {
+        for (const char* name : {"N4", "N5", "miComparePanel", "miCheck"})
+            EXPECT_TRUE(action(name)->isEnabled()) << name;
+        for (const char* name : {"btnReadConf", "btnWriteConf", "sbUVIRead", "SpeedButton1", "ComComboBox1"})
+            EXPECT_TRUE(w<QWidget>(name)->isEnabled()) << name;
     }
     void clickRead() {
         QTest::mouseClick(w<QPushButton>("btnReadConf"), Qt::LeftButton);
@@ -253,6 +292,51 @@ TEST(ExtrasWindow, AReadLandsInTheArchiveAndTheJournalAndOpensFromThere) {
     EXPECT_EQ(desk.lines()[1].file, entries[0].path);
 }
 
+// An entry of one panel opened after a read of another: the window shows the entry's panel, no page
+// claims to be in step with a panel, and the caption row says when the entry was read.
+TEST(ExtrasWindow, AnArchiveEntryShowsItsOwnPanelAndWhenItWasRead) {
+    Desk desk;
+    desk.panel.setFirmwareByte(4);
+    desk.clickRead();
+    const archive::Entry first = archive::Archive().entries().front();
+    model::PanelConfig other = panelConfig();
+    other.numPPK = 1305;
+    desk.panel.setConfig(other);
+    desk.panel.setSerialNumber(777);
+    desk.panel.setFirmwareByte(6);
+    QTest::mouseClick(desk.w<QPushButton>("btnReadConf"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return desk.idle() && desk.lines().size() == 2; }));
+    ASSERT_EQ(desk.w<QLabel>("edSerialNum")->text(), U("000777"));
+    ASSERT_EQ(desk.w<QLabel>("edFirmware")->text(), U("7"));
+    auto* source = desk.w<QLabel>("stextSource");
+    EXPECT_FALSE(source->isVisible());
+
+    desk.menu("N1", "miArchive");
+    QDialog* dialog = desk.dialog("dlgArchive");
+    ASSERT_NE(dialog, nullptr);
+    auto* tree = find<QTreeWidget>(*dialog, "tvArchive");
+    const QList<QTreeWidgetItem*> groups =
+        tree->findItems(archive::Archive::panelTitle(first.panel), Qt::MatchExactly, 0);
+    ASSERT_EQ(groups.size(), 1);
+    Desk::clickItem(tree, groups[0]->child(0));
+    QTest::mouseClick(find<QPushButton>(*dialog, "btnOpen"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return desk.window->config().numPPK == panelConfig().numPPK; }));
+    EXPECT_TRUE(desk.shell.messages.empty()) << desk.shell.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(desk.w<QLabel>("edSerialNum")->text(), U("0004242"));
+    EXPECT_EQ(desk.w<QLabel>("edFirmware")->text(), U("5"));
+    for (int page = 0; page < model::kPageCount; ++page)
+        EXPECT_EQ(desk.window->state().mark(Page(page)), model::PageMark::None) << page;
+    EXPECT_TRUE(source->isVisible());
+    EXPECT_TRUE(source->text().contains(first.time.toString(U("dd.MM.yyyy HH:mm:ss"))))
+        << source->text().toStdString();
+
+    // A read of the panel ends what the note says.
+    QTest::mouseClick(desk.w<QPushButton>("btnReadConf"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return desk.idle() && desk.lines().size() == 4; }));
+    EXPECT_EQ(desk.w<QLabel>("edSerialNum")->text(), U("000777"));
+    EXPECT_FALSE(source->isVisible());
+}
+
 TEST(ExtrasWindow, CompareWithThePanelListsTheTwoChangedZonesAndChangesNothing) {
     Desk desk;
     desk.clickRead();
@@ -285,8 +369,11 @@ TEST(ExtrasWindow, CompareWithThePanelListsTheTwoChangedZonesAndChangesNothing) 
     EXPECT_EQ(desk.panel.acceptedWrites(), 0);
     EXPECT_EQ(desk.panel.readRequests(), 2);
     EXPECT_TRUE(desk.idle());
-    // The compare's read is archived like any read.
-    EXPECT_EQ(archive::Archive().entries().size(), 2u);
+    // The compare's read is archived like any read; the panel held what it held at the first read,
+    // so that entry stands for it and the journal names it.
+    ASSERT_EQ(archive::Archive().entries().size(), 1u);
+    ASSERT_EQ(desk.lines().size(), 2u);
+    EXPECT_EQ(desk.lines()[1].archive, archive::Archive().entries()[0].path);
 
     // The same configuration again: the dialog says so.
     desk.menu("N1", "miArchive");
@@ -303,6 +390,85 @@ TEST(ExtrasWindow, CompareWithThePanelListsTheTwoChangedZonesAndChangesNothing) 
     EXPECT_EQ(find<QLabel>(*same, "lblSame")->text(), U("Конфігурації однакові."));
     EXPECT_EQ(same->findChild<QTreeWidget*>(), nullptr);
     desk.closeDialog(same);
+}
+
+// The panel's reply to the comparison's read stops half way for a while: long enough for the
+// installer to press every key there is.
+sim::PanelFaults pausedReply() {
+    sim::PanelFaults faults;
+    faults.splitAt = {600};
+    faults.splitGapMs = 2500;
+    return faults;
+}
+
+TEST(ExtrasWindow, NothingReachesThePanelWhileTheComparisonReadsIt) {
+    Desk desk(pausedReply());
+    desk.menu("miCompare", "miComparePanel");
+    ASSERT_FALSE(desk.idle());
+    ASSERT_TRUE(test::waitFor([&] { return desk.panel.readRequests() == 1; }));
+    desk.tryEveryCommand();
+    QDialog* dialog = desk.dialog("dlgCompare");
+    ASSERT_NE(dialog, nullptr);
+    // The panel was read once, by the comparison, and never written; nothing was blamed on it.
+    EXPECT_EQ(desk.panel.readRequests(), 1);
+    EXPECT_EQ(desk.panel.writeFrames(), 0);
+    EXPECT_TRUE(desk.shell.messages.empty()) << desk.shell.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(desk.window->findChildren<QDialog*>(QStringLiteral("dlgCompare")).size(), 1);
+    desk.closeDialog(dialog);
+    EXPECT_TRUE(desk.idle());
+    desk.expectCommandsBack();
+    // Only the comparison's read is on record.
+    ASSERT_EQ(desk.lines().size(), 1u);
+    EXPECT_EQ(desk.lines()[0].operation, journal::op::kRead);
+    EXPECT_EQ(desk.lines()[0].outcome, journal::outcome::kOk);
+}
+
+TEST(ExtrasWindow, NothingReachesThePanelWhileAWriteIsReadBack) {
+    Desk desk;
+    desk.clickRead();
+    desk.key(Qt::Key_F3);
+    test::pick(desk.w<QComboBox>("cbGr4"), 3);
+    desk.panel.setFaults(pausedReply());
+    QTest::mouseClick(desk.w<QPushButton>("btnWriteConf"), Qt::LeftButton);
+    // The acknowledgement is in; the panel is being read back.
+    ASSERT_TRUE(test::waitFor([&] { return desk.panel.readRequests() == 2; }));
+    ASSERT_FALSE(desk.idle());
+    desk.tryEveryCommand();
+    ASSERT_TRUE(test::waitFor([&] { return desk.idle() && desk.lines().size() == 2; }));
+    QApplication::processEvents();
+    EXPECT_EQ(desk.panel.writeFrames(), 1);
+    EXPECT_EQ(desk.panel.readRequests(), 2);
+    EXPECT_EQ(desk.shell.texts(), (QStringList{usb::msg::kWritten, usb::msg::kVerified}));
+    EXPECT_EQ(desk.lines()[1].outcome, journal::outcome::kOk);
+    desk.expectCommandsBack();
+}
+
+TEST(ExtrasWindow, NothingReachesThePanelWhileTheConnectionCheckUsesThePort) {
+    Desk desk(pausedReply());
+    desk.menu("N9", "miCheck");
+    QDialog* dialog = desk.dialog("dlgCheck");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return desk.panel.readRequests() == 1; }));
+    desk.tryEveryCommand();
+    auto* verdict = find<QLabel>(*dialog, "lblVerdict");
+    ASSERT_TRUE(test::waitFor([&] { return verdict->text() == U("З'єднання працює."); }))
+        << verdict->text().toStdString();
+    EXPECT_EQ(desk.panel.readRequests(), 1);
+    EXPECT_EQ(desk.panel.writeFrames(), 0);
+    EXPECT_TRUE(desk.shell.messages.empty()) << desk.shell.texts().join(QLatin1Char('|')).toStdString();
+    // The check is over: the commands are back while its dialog is still up, and after it.
+    desk.expectCommandsBack();
+    desk.closeDialog(dialog);
+    desk.expectCommandsBack();
+
+    // A check closed before it ends gives the commands back with its dialog.
+    desk.menu("N9", "miCheck");
+    QDialog* again = desk.dialog("dlgCheck");
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(desk.action("N5")->isEnabled());
+    desk.closeDialog(again);
+    ASSERT_TRUE(test::waitFor([&] { return desk.action("N5")->isEnabled(); }));
+    desk.expectCommandsBack();
 }
 
 TEST(ExtrasWindow, WriteWithVerification) {
@@ -405,6 +571,53 @@ TEST(ExtrasWindow, TheSheetIsWrittenAsAPdfWithoutPasswordsUnlessAsked) {
     }
 }
 
+// A sheet or an export aimed by mistake at a configuration file or at a FIFO: refused with the
+// reason, and the target stays what it was.
+TEST(ExtrasWindow, TheSheetAndTheExportReplaceNeitherAConfigurationNorAFifo) {
+    QTemporaryDir out;
+    const QString config = out.filePath(U("site.c8z"));
+    test::RecordingUi quiet;
+    ASSERT_TRUE(model::saveConfigFile(controller::TController(), config, panelConfig(), quiet));
+    const QByteArray held = [&] {
+        QFile f(config);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QString fifo = out.filePath(U("pipe.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    Desk desk;
+    desk.clickRead();
+    for (const QString& target : {config, fifo}) {
+        for (const bool sheet : {true, false}) {
+            SCOPED_TRACE((sheet ? "sheet over " : "export over ") + target.toStdString());
+            desk.shell.messages.clear();
+            const size_t lines = desk.lines().size();
+            if (sheet) {
+                desk.shell.savePath = target;
+                desk.menu("N15", "miSheet");
+                QDialog* dialog = desk.dialog("dlgSheet");
+                ASSERT_NE(dialog, nullptr);
+                QTest::mouseClick(find<QPushButton>(*dialog, "btnSave"), Qt::LeftButton);
+            } else {
+                desk.shell.exportPath = target;
+                desk.menu("N15", "conf1");
+            }
+            ASSERT_TRUE(test::waitFor([&] { return desk.lines().size() == lines + 1; }));
+            ASSERT_EQ(desk.shell.texts().size(), 1);
+            // An export updates an existing .conf in place: a FIFO there is a file it cannot open.
+            const QString failed = !sheet && target == fifo ? U("Не вдалося відкрити файл\r\n")
+                                                            : U("Не вдалося зберегти файл\r\n");
+            EXPECT_TRUE(desk.shell.texts()[0].startsWith(failed)) << desk.shell.texts()[0].toStdString();
+            EXPECT_EQ(desk.lines().back().outcome, journal::outcome::kFailed);
+        }
+    }
+    QFile f(config);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), held);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST(ExtrasWindow, TheJournalDialogShowsTheLinesNewestFirst) {
     Desk desk;
     const QDateTime start = QDateTime::currentDateTime().addSecs(-3600);
@@ -441,9 +654,10 @@ TEST(ExtrasWindow, TheConnectionCheckSaysWhereASilentPortStops) {
     QDialog* dialog = desk.dialog("dlgCheck");
     ASSERT_NE(dialog, nullptr);
     auto* verdict = find<QLabel>(*dialog, "lblVerdict");
-    // The window goes on while the panel is waited for.
-    EXPECT_EQ(verdict->text(), U("Перевірка триває…"));
-    ASSERT_TRUE(test::waitFor([&] { return verdict->text() != U("Перевірка триває…"); }));
+    // The window goes on while the panel is waited for, and says for how long.
+    EXPECT_TRUE(QRegularExpression(U("^Перевірка триває… \\d с$")).match(verdict->text()).hasMatch())
+        << verdict->text().toStdString();
+    ASSERT_TRUE(test::waitFor([&] { return !verdict->text().startsWith(U("Перевірка триває…")); }));
     auto* steps = find<QListWidget>(*dialog, "lstSteps");
     QStringList lines;
     for (int i = 0; i < steps->count(); ++i)
@@ -466,7 +680,7 @@ TEST(ExtrasWindow, TheConnectionCheckSaysWhereASilentPortStops) {
     desk.menu("N9", "miCheck");
     QDialog* again = desk.dialog("dlgCheck");
     ASSERT_NE(again, nullptr);
-    ASSERT_EQ(find<QLabel>(*again, "lblVerdict")->text(), U("Перевірка триває…"));
+    ASSERT_TRUE(find<QLabel>(*again, "lblVerdict")->text().startsWith(U("Перевірка триває…")));
     ASSERT_TRUE(desk.port->isOpen());
     desk.closeDialog(again);
     ASSERT_TRUE(test::waitFor([&] { return !desk.window->findChild<QDialog*>(QStringLiteral("dlgCheck")); }));
@@ -571,7 +785,7 @@ TEST(ExtrasWindow, RemoteBlockReadsAreArchivedAndWritesJournaledWithTheirChanges
         return dialog && dialog->isVisible();
     }));
     auto* verdict = find<QLabel>(*dialog, "lblVerdict");
-    ASSERT_TRUE(test::waitFor([&] { return verdict->text() != U("Перевірка триває…"); }));
+    ASSERT_TRUE(test::waitFor([&] { return !verdict->text().startsWith(U("Перевірка триває…")); }));
     auto* steps = find<QListWidget>(*dialog, "lstSteps");
     ASSERT_GE(steps->count(), 2);
     EXPECT_TRUE(
@@ -610,9 +824,9 @@ TEST(ExtrasWindow, CompareWithAFileAndWithAnArchiveEntry) {
     EXPECT_EQ(childTexts(tree->topLevelItem(0), 0), QStringList{U("Шлейф 7: Тип шлейфу")});
     EXPECT_EQ(tree->topLevelItem(1)->text(0), U("Параметри ППК"));
     ASSERT_EQ(tree->topLevelItem(1)->childCount(), 1);
-    // A password shows only that it changed, on both sides.
-    EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(1), U("змінено"));
-    EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(2), U("змінено"));
+    // A password shows only that it differs, once.
+    EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(1), U("відрізняється"));
+    EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(2), QString());
     for (QTreeWidgetItem* item :
          tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive, 0))
         for (int column = 0; column < 3; ++column)

@@ -244,6 +244,7 @@ void editAndLeave(Kind kind, Leave leave, const std::vector<Typing>& typings) {
                                         << "\", left by " << name(leave));
         desk.page(page);
         const QString before = grid->item(row, column)->text();
+        const PageMark markBefore = desk.window->state().mark(page);
         desk.shell.messages.clear();
         const int writesBefore = desk.panel.acceptedWrites();
 
@@ -309,6 +310,15 @@ void editAndLeave(Kind kind, Leave leave, const std::vector<Typing>& typings) {
         if (shapes) {
             EXPECT_EQ(desk.shell.texts().contains(kBadCode), t.message != nullptr)
                 << desk.shell.texts().join(U("|")).toStdString();
+        }
+        // An entry the grid undoes (a group of 0 or 9, an emptied group) changed nothing: the users
+        // page keeps its mark. A kept entry marks it.
+        if (shapes && !keys && leave != Leave::Button && markBefore == PageMark::Synced) {
+            const PageMark markAfter = desk.window->state().mark(page);
+            if (expected == before)
+                EXPECT_EQ(markAfter, PageMark::Synced) << "the page was marked for an undone entry";
+            else
+                EXPECT_EQ(markAfter, PageMark::Edited);
         }
         if (leave == Leave::Shortcut && desk.link == Desk::Link::Usb) {
             // Written exactly as shown, or not at all.

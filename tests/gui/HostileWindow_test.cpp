@@ -1,6 +1,7 @@
 // The window on hostile ground, driven as a user drives it: a station reply nested a hundred thousand
 // levels deep, a save on a full disk, a FIFO chosen in the open dialog. Each ends with a message and
 // the window going on, the configuration on display and the file on disk untouched.
+#include "common/SystemErrors.h"
 #include "gui/GuiSupport.h"
 #include "rules/RulesSupport.h"
 
@@ -151,7 +152,7 @@ TEST(HostileWindow, SaveAsOnAFullDiskFailsAndKeepsTheOldFile) {
     win.peekMenu("N1");
     win.shell.savePath = target;
     win.key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(win.shell.texts(), QStringList{U("Не вдалося зберегти файл\r\n") + qt_error_string(ENOSPC)});
+    EXPECT_EQ(win.shell.texts(), QStringList{U("Не вдалося зберегти файл\r\n") + systemErrorText(ENOSPC)});
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), old);
