@@ -238,6 +238,8 @@ CheckDialog::CheckDialog(std::unique_ptr<check::ConnectionCheck> check, const QS
     m_details->setReadOnly(true);
     m_details->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_details->setFixedHeight(72);
+    // Shown once there is a step to show.
+    m_details->hide();
     layout->addWidget(m_details);
     m_verdict = new QLabel(texts::kCheckRunning);
     m_verdict->setObjectName(QStringLiteral("lblVerdict"));
@@ -298,6 +300,7 @@ void CheckDialog::refreshRunning() {
 
 void CheckDialog::showDetails(const QString& text) {
     m_details->setPlainText(text);
+    m_details->setVisible(!text.isEmpty());
 }
 
 bool CheckDialog::running() const {
