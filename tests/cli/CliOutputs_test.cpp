@@ -354,12 +354,15 @@ TEST(CliOutputs, TheDataFolderIsTheOwnersOnly) {
 }
 
 // A panel that never stops sending: the read counts what came and stays within its memory; the check
-// says the same thing every time.
+// says the same thing every time. (The read's device sends part of a frame before it floods: a whole
+// frame followed by the flood may or may not be taken before the flood's first bytes, as the line's
+// timing has it, which the read's specified dispatch leaves to chance.)
 TEST(CliOutputs, APanelThatFloodsThePort) {
     QTemporaryDir dir;
     const QStringList env = {QStringLiteral("XDG_DATA_HOME=") + dir.filePath(QStringLiteral("data"))};
     {
-        SimProcess panel(QStringLiteral(ZOREL_PANEL_SIM_PATH), {QStringLiteral("--flood")});
+        SimProcess panel(QStringLiteral(ZOREL_PANEL_SIM_PATH),
+                         {QStringLiteral("--short"), QStringLiteral("500"), QStringLiteral("--flood")});
         const QStringList args = {QStringLiteral("read"), QStringLiteral("--port"), panel.served,
                                   QStringLiteral("--delay-ms"), QStringLiteral("3000")};
         const MeasuredResult r = zorel8z::test::runMeasured(QStringLiteral(ZOREL_CLI_PATH), args,
