@@ -157,13 +157,13 @@ bool refuseSpecialTarget(const QString& target, Ui& ui) {
 
 // The journal's line of a file saved or exported.
 void journalFile(const QString& operation, const QString& path, bool ok, const StderrUi& ui) {
-    journal::Record line;
-    line.operation = operation;
-    line.file = QFileInfo(path).absoluteFilePath();
-    line.outcome = ok ? journal::outcome::kOk : journal::outcome::kFailed;
-    if (!ok)
-        line.message = ui.shown.join(QLatin1Char('\n'));
-    journalAppend(line);
+    operationLog().file(operation, path, ok, ui.shown.join(QLatin1Char('\n')));
+}
+
+// The exit code of a transfer that did not do what it was given for: 3 when the panel or the station
+// did not answer (or was busy), 1 when it answered with something refused or unusable.
+int failureExit(const Outcome& outcome) {
+    return outcome.unanswered() ? kNoAnswer : kRefused;
 }
 
 // Splits options from positional arguments; unknown options are a usage error.
@@ -266,15 +266,6 @@ int exportConf(const QStringList& args) {
     return kDone;
 }
 
-// True when the panel never answered (as opposed to answering with something unusable).
-bool noAnswer(const QStringList& shown) {
-    for (const QString& m : shown)
-        if (m.startsWith(usb::msg::kNoAccessPrefix) || m.startsWith(usb::msg::kRepeatRead) ||
-            m == usb::msg::kNoAnswer || m == usb::msg::kLineBroken)
-            return true;
-    return false;
-}
-
 // A timer interval given on the command line: a whole number of milliseconds, at least 1. Anything
 // else is a usage error (read as 0 it would end every command at once).
 bool intervalOption(const QMap<QString, QString>& opt, const char* name, int& out, QString& problem) {
@@ -297,31 +288,16 @@ bool timings(const QMap<QString, QString>& opt, usb::UsbTimings& t, QString& pro
            intervalOption(opt, "--watchdog-ms", t.watchdogMs, problem);
 }
 
-// Runs the event loop until the command has given the buttons back.
-void waitForEnd(usb::UsbCommands& commands, const rules::EditorState& state) {
+// Runs the event loop until `sender` tells how the command it started ended.
+template <typename Sender, typename Signal> Outcome waitForOutcome(Sender& sender, Signal signal) {
+    std::optional<Outcome> outcome;
     QEventLoop loop;
-    QObject::connect(&commands, &usb::UsbCommands::stateChanged, &loop, [&] {
-        if (state.commandsEnabled)
-            loop.quit();
+    QObject::connect(&sender, signal, &loop, [&](const Outcome& o) {
+        outcome = o;
+        loop.quit();
     });
-    if (!state.commandsEnabled)
-        loop.exec();
-}
-
-// Runs the event loop until the write, and the check after it, have given the buttons back.
-void waitForWrite(usb::UsbCommands& commands, usb::WriteVerifier& verifier, const rules::EditorState& state) {
-    QEventLoop loop;
-    const auto ended = [&] { return state.commandsEnabled && !verifier.verifying(); };
-    QObject::connect(&commands, &usb::UsbCommands::stateChanged, &loop, [&] {
-        if (ended())
-            loop.quit();
-    });
-    QObject::connect(&verifier, &usb::WriteVerifier::stateChanged, &loop, [&] {
-        if (ended())
-            loop.quit();
-    });
-    if (!ended())
-        loop.exec();
+    loop.exec();
+    return *outcome;
 }
 
 const QStringList kUsbValued = {QStringLiteral("--port"), QStringLiteral("-o"), QStringLiteral("--delay-ms"),
@@ -350,28 +326,18 @@ int readPanel(const QStringList& args) {
     usb::CommandWatchdog watchdog(state, ui, t.watchdogMs);
     usb::UsbCommands commands(cfg, state, port, ui, watchdog, t);
     commands.choosePort(opt[QStringLiteral("--port")]);
-    bool replaced = false;
-    QObject::connect(&commands, &usb::UsbCommands::configReplaced, [&] { replaced = true; });
-    commands.readCommand();
+    if (commands.readCommand() != Start::Started)
+        return kRefused;
     // A port that does not open has been reported; there is nothing to wait for.
     if (!port.isOpen())
         return kRefused;
-    waitForEnd(commands, state);
-    journal::Record line;
-    line.operation = journal::op::kRead;
-    line.link = journal::usbLink(opt[QStringLiteral("--port")]);
-    line.block = QStringLiteral("1-5");
-    if (!replaced) {
-        line.outcome = journal::outcome::kFailed;
-        line.message = ui.shown.join(QLatin1Char('\n'));
-        journalAppend(line);
-        return noAnswer(ui.shown) ? kNoAnswer : kRefused;
-    }
-    line.serial = cfg.serialNumber;
-    line.outcome = journal::outcome::kOk;
-    if (!opt.contains(QStringLiteral("--no-archive")))
-        line.archive = archiveRead(archive::Archive::usbPanel(cfg.serialNumber), cfg);
-    journalAppend(line);
+    const Outcome outcome = waitForOutcome(commands, &usb::UsbCommands::readEnded);
+    const records::Link link = records::Link::usb(opt[QStringLiteral("--port")]);
+    operationLog().setArchiving(!opt.contains(QStringLiteral("--no-archive")));
+    operationLog().read(link, std::nullopt, outcome, outcome.succeeded() ? &cfg : nullptr,
+                        ui.shown.join(QLatin1Char('\n')));
+    if (!outcome.succeeded())
+        return failureExit(outcome);
     write(stdout, QStringLiteral("Серійний номер ППК: %1\nПрошивка ППК: %2\n")
                       .arg(cfg.serialNumber, cfg.firmwareVersion));
     if (out.isEmpty()) {
@@ -401,34 +367,19 @@ int writePanel(const QStringList& args) {
     commands.choosePort(opt[QStringLiteral("--port")]);
     usb::WriteVerifier verifier(commands, state, ui, t.delayCheckMs);
     verifier.setEnabled(opt.contains(QStringLiteral("--verify")));
-    bool verified = false;
-    QObject::connect(&verifier, &usb::WriteVerifier::finished, [&] { verified = true; });
-    verifier.writeCommand();
-    if (state.commandsEnabled)
+    if (verifier.writeCommand() != Start::Started)
         return kRefused; // the checks stopped it; they said why
-    // A port that does not open has been reported; no acknowledgement can come.
-    if (port.isOpen())
-        waitForWrite(commands, verifier, state);
-    journal::Record line;
-    line.operation = journal::op::kWrite;
-    line.link = journal::usbLink(opt[QStringLiteral("--port")]);
-    line.block = QStringLiteral("1-5");
-    line.serial = verified && verifier.last().read.outcome == usb::PanelRead::Outcome::Read
-                      ? verifier.last().read.config.serialNumber
-                      : lastSerial(line.link);
-    line.changed = changedSinceLastRead(line.link, line.block, cfg);
-    int code = kDone;
-    if (verified && verifier.last().outcome != usb::Verification::Outcome::Verified)
-        code = kNotVerified;
-    else if (!ui.shown.contains(usb::msg::kWritten))
-        code = noAnswer(ui.shown) ? kNoAnswer : kRefused;
-    line.outcome = code == kDone          ? journal::outcome::kOk
-                   : code == kNotVerified ? journal::outcome::kNotVerified
-                                          : journal::outcome::kFailed;
-    if (code != kDone)
-        line.message = ui.shown.join(QLatin1Char('\n'));
-    journalAppend(line);
-    return code;
+    // What was sent, as the write made it (the addresses in their written form).
+    const model::PanelConfig sent = cfg;
+    // A port that does not open has been reported; the watchdog ends the write with its own word.
+    const Outcome outcome = waitForOutcome(verifier, &usb::WriteVerifier::ended);
+    operationLog().write(records::Link::usb(opt[QStringLiteral("--port")]), std::nullopt, outcome, sent,
+                         ui.shown.join(QLatin1Char('\n')));
+    if (outcome.kind == Outcome::Kind::Written)
+        return kDone;
+    if (outcome.written())
+        return kNotVerified;
+    return failureExit(outcome);
 }
 
 // The connection values and the block of a remote command. A value that is not even a number is a
@@ -498,23 +449,6 @@ void remoteState(const RemoteArgs& a, model::PanelConfig& cfg, rules::EditorStat
     state.seRemoteServerPort = a.serverPort;
 }
 
-// Runs one remote command to its end; a refused one ends before the loop would start.
-template <typename Start> void runRemote(remote::RemoteCommands& commands, Start start) {
-    bool ended = false;
-    QEventLoop loop;
-    QObject::connect(&commands, &remote::RemoteCommands::commandEnded, &loop, [&] {
-        ended = true;
-        loop.quit();
-    });
-    start();
-    if (!ended)
-        loop.exec();
-}
-
-int remoteExit(const QStringList& shown) {
-    return shown.contains(usb::msg::kNoAnswer) || shown.contains(remote::msg::kServerBusy) ? kNoAnswer
-                                                                                           : kRefused;
-}
 
 int remoteRead(const QStringList& args) {
     QStringList pos;
@@ -537,30 +471,28 @@ int remoteRead(const QStringList& args) {
         return kRefused;
     rules::EditorState state;
     remoteState(a, cfg, state);
-    bool filled = false;
+    const records::Link link = records::Link::station(a.serverIP, a.serverPort, a.panel);
+    const rules::Page page = rules::Page(a.block - 1);
+    Outcome outcome;
     try {
         remote::CurlHttpClient http;
         usb::CommandWatchdog watchdog(state, ui, a.watchdogMs);
         remote::RemoteCommands commands(cfg, state, http, ui, watchdog, a.timings);
-        QObject::connect(&commands, &remote::RemoteCommands::pageFilled, [&] { filled = true; });
-        runRemote(commands, [&] { commands.readCommand(); });
+        const Start started = commands.readCommand();
+        if (started != Start::Started) {
+            operationLog().refused(journal::op::kRead, link, page, ui.shown.join(QLatin1Char('\n')));
+            return kRefused;
+        }
+        outcome = waitForOutcome(commands, &remote::RemoteCommands::ended);
     } catch (const Error& e) {
         ui.showMessage(MsgIcon::Error, e.text());
         return kRefused;
     }
-    journal::Record line;
-    line.operation = journal::op::kRead;
-    line.link = journal::stationLink(a.serverIP, a.serverPort, a.panel);
-    line.block = QString::number(a.block);
-    line.outcome = filled ? journal::outcome::kOk : journal::outcome::kFailed;
-    if (!filled) {
-        line.message = ui.shown.join(QLatin1Char('\n'));
-        journalAppend(line);
-        return remoteExit(ui.shown);
-    }
-    if (!opt.contains(QStringLiteral("--no-archive")))
-        line.archive = archiveRead(archive::Archive::stationPanel(a.panel), cfg);
-    journalAppend(line);
+    operationLog().setArchiving(!opt.contains(QStringLiteral("--no-archive")));
+    operationLog().read(link, page, outcome, outcome.succeeded() ? &cfg : nullptr,
+                        ui.shown.join(QLatin1Char('\n')));
+    if (!outcome.succeeded())
+        return failureExit(outcome);
     if (out.isEmpty()) {
         return printJson(cfg, ui) ? kDone : kRefused;
     }
@@ -583,26 +515,24 @@ int remoteWrite(const QStringList& args) {
         return kRefused;
     rules::EditorState state;
     remoteState(a, cfg, state);
+    const records::Link link = records::Link::station(a.serverIP, a.serverPort, a.panel);
+    const rules::Page page = rules::Page(a.block - 1);
+    Outcome outcome;
     try {
         remote::CurlHttpClient http;
         usb::CommandWatchdog watchdog(state, ui, a.watchdogMs);
         remote::RemoteCommands commands(cfg, state, http, ui, watchdog, a.timings);
-        runRemote(commands, [&] { commands.writeCommand(); });
+        if (commands.writeCommand() != Start::Started) {
+            operationLog().refused(journal::op::kWrite, link, page, ui.shown.join(QLatin1Char('\n')));
+            return kRefused;
+        }
+        outcome = waitForOutcome(commands, &remote::RemoteCommands::ended);
     } catch (const Error& e) {
         ui.showMessage(MsgIcon::Error, e.text());
         return kRefused;
     }
-    const bool written = ui.shown.contains(usb::msg::kWritten);
-    journal::Record line;
-    line.operation = journal::op::kWrite;
-    line.link = journal::stationLink(a.serverIP, a.serverPort, a.panel);
-    line.block = QString::number(a.block);
-    line.outcome = written ? journal::outcome::kOk : journal::outcome::kFailed;
-    line.changed = changedSinceLastRead(line.link, line.block, cfg, {rules::Page(a.block - 1)});
-    if (!written)
-        line.message = ui.shown.join(QLatin1Char('\n'));
-    journalAppend(line);
-    return written ? kDone : remoteExit(ui.shown);
+    operationLog().write(link, page, outcome, cfg, ui.shown.join(QLatin1Char('\n')));
+    return outcome.succeeded() ? kDone : failureExit(outcome);
 }
 
 } // namespace

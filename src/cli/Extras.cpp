@@ -1,4 +1,5 @@
 #include "cli/Extras.h"
+#include "cli/Password.h"
 
 #include "archive/Archive.h"
 #include "check/ConnectionCheck.h"
@@ -6,7 +7,6 @@
 #include "cli/SheetLoader.h"
 #include "common/Errors.h"
 #include "compare/ConfigCompare.h"
-#include "journal/ReadHistory.h"
 #include "remote/CurlHttpClient.h"
 #include "usb/SystemSerialPort.h"
 
@@ -119,13 +119,8 @@ int sheetCommand(const QStringList& args) {
     o.withSecrets = opt.contains(QStringLiteral("--with-secrets"));
     o.changedOnly = opt.contains(QStringLiteral("--changed-only"));
     const QString out = opt[QStringLiteral("-o")];
-    journal::Record r;
-    r.operation = journal::op::kExport;
-    r.file = QFileInfo(out).absoluteFilePath();
-    const auto failed = [&r](const QString& text) {
-        r.outcome = journal::outcome::kFailed;
-        r.message = text;
-        journalAppend(r);
+    const auto failed = [&out](const QString& text) {
+        operationLog().file(journal::op::kExport, out, false, text);
         return kRefused;
     };
     // A sheet over the configuration it is made from, or over any other, would leave a PDF where the
@@ -146,8 +141,7 @@ int sheetCommand(const QStringList& args) {
         ui.showMessage(MsgIcon::Error, text);
         return failed(text);
     }
-    r.outcome = journal::outcome::kOk;
-    journalAppend(r);
+    operationLog().file(journal::op::kExport, out, true, QString());
     return kDone;
 }
 
@@ -163,11 +157,15 @@ int journalCommand(const QStringList& args) {
             return usage(QStringLiteral("--since: потрібна дата РРРР-ММ-ДД або РРРР-ММ-ДД ГГ:ХХ"));
     }
     const bool json = opt.contains(QStringLiteral("--json"));
+    // Newest first, as read from the end of the journal: a journal of any size prints at once.
     // Each record on its one line: describe() makes every control visible, the JSON form escapes
     // them, and print() catches what JSON leaves as it is (DEL, C1, bidirectional controls).
-    for (const journal::Record& r : journal::Journal().records(since))
-        print(stdout,
-              (json ? QString::fromUtf8(journal::toLine(r)) : journal::describe(r)) + QLatin1Char('\n'));
+    journal::Journal().newestFirst([&](const journal::Record& r) {
+        if (!since.isValid() || r.time >= since)
+            print(stdout,
+                  (json ? QString::fromUtf8(journal::toLine(r)) : journal::describe(r)) + QLatin1Char('\n'));
+        return true;
+    });
     return kDone;
 }
 
@@ -206,11 +204,11 @@ int checkCommand(const QStringList& args) {
     t.serverIP = server.left(colon);
     if (!number(opt, QStringLiteral("--panel"), 0, 999999999, t.panel, code))
         return code;
-    t.password = opt.value(QStringLiteral("--password"));
-    if (!opt.contains(QStringLiteral("--password")))
-        t.password = qEnvironmentVariable("ZOREL8Z_PASSWORD");
-    if (t.password == QLatin1String("-"))
-        t.password = QTextStream(stdin).readLine();
+    // As the remote commands take it: "-" reads one bounded line, not echoed at a terminal. Without
+    // either, only the steps that need no password run.
+    QString missing;
+    if (!remotePassword(opt, t.password, missing))
+        t.password.clear();
     if (t.password.size() > model::widths::pwd)
         return usage(QStringLiteral("--password: не більше 6 символів"));
     check::StationTimings timings;
@@ -226,30 +224,9 @@ int checkCommand(const QStringList& args) {
     }
 }
 
-QString archiveRead(const QString& panel, const model::PanelConfig& cfg) {
-    QString error;
-    const std::optional<archive::Entry> entry =
-        archive::Archive().store(panel, cfg, QDateTime::currentDateTime(), &error);
-    if (!entry) {
-        print(stderr, QStringLiteral("Не вдалося зберегти зчитане в архів: %1\n").arg(error));
-        return QString();
-    }
-    return entry->path;
-}
-
-void journalAppend(journal::Record record) {
-    QString error;
-    if (!journal::Journal().append(std::move(record), &error))
-        print(stderr, QStringLiteral("Не вдалося записати журнал: %1\n").arg(error));
-}
-
-QStringList changedSinceLastRead(const QString& link, const QString& block, const model::PanelConfig& written,
-                                 const std::vector<rules::Page>& pages) {
-    return journal::changedSinceLastRead(link, block, written, pages);
-}
-
-QString lastSerial(const QString& link) {
-    return journal::lastSerial(link);
+records::OperationLog& operationLog() {
+    static records::OperationLog log([](const QString& text) { print(stderr, text + QLatin1Char('\n')); });
+    return log;
 }
 
 } // namespace zorel8z::cli

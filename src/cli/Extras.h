@@ -2,6 +2,7 @@
 
 #include "common/Ui.h"
 #include "journal/Journal.h"
+#include "records/OperationLog.h"
 #include "model/PanelConfig.h"
 #include "rules/EditorState.h"
 
@@ -23,20 +24,9 @@ int sheetCommand(const QStringList& args);
 int journalCommand(const QStringList& args);
 int checkCommand(const QStringList& args);
 
-// Stores a successful read in the archive under `panel` (Archive::usbPanel / stationPanel) and
-// returns the entry's path; a failure to store is told on stderr and gives an empty path.
-QString archiveRead(const QString& panel, const model::PanelConfig& cfg);
-
-// Appends a line to the journal; a journal that cannot be written is told on stderr, nothing more.
-void journalAppend(journal::Record record);
-
-// The fields of `written` that differ from the configuration of the last read over `link` (of
-// `block`, when given), within `pages` (all when empty). Empty when there is no such read.
-QStringList changedSinceLastRead(const QString& link, const QString& block, const model::PanelConfig& written,
-                                 const std::vector<rules::Page>& pages = {});
-
-// The serial number of the last read over `link`, when there was one.
-QString lastSerial(const QString& link);
+// The tool's record of operations (the archive and the journal). A data folder that cannot be written
+// is said once on stderr; it never stops a command.
+records::OperationLog& operationLog();
 
 // Shared with the transfer commands (Commands.cpp).
 bool loadConfig(const QString& path, model::PanelConfig& cfg, Ui& ui);

@@ -1,5 +1,7 @@
 #include "ExtrasDialogs.h"
 
+#include "remote/RemoteMode.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -56,7 +58,10 @@ ArchiveDialog::ArchiveDialog(const archive::Archive& store, QWidget* parent) : Q
             group = new QTreeWidgetItem(m_tree, {archive::Archive::panelTitle(e.panel)});
             group->setFlags(Qt::ItemIsEnabled);
         }
-        auto* item = new QTreeWidgetItem(group, {e.time.toString(kTimeFormat)});
+        // A station's block read alone says which page it holds: only that page opens from it.
+        const QString when = e.time.toString(kTimeFormat);
+        auto* item = new QTreeWidgetItem(
+            group, {e.page ? when + QStringLiteral(" — ") + remote::pageCaption(*e.page) : when});
         item->setData(0, Qt::UserRole, qulonglong(i));
     }
     m_tree->expandAll();
@@ -177,9 +182,9 @@ JournalDialog::JournalDialog(const std::vector<journal::Record>& records, QWidge
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->hide();
-    // The journal keeps them oldest first; the newest is what the installer looks for.
+    // Newest first: the newest is what the installer looks for.
     int row = 0;
-    for (auto it = records.rbegin(); it != records.rend(); ++it, ++row) {
+    for (auto it = records.begin(); it != records.end(); ++it, ++row) {
         const journal::Record& r = *it;
         QStringList details;
         if (!r.file.isEmpty())

@@ -109,10 +109,12 @@ class SheetDialog : public QDialog {
     QCheckBox* m_changed = nullptr;
 };
 
-// The journal as a table, newest first.
+// The journal as a table of `records`, given newest first.
 class JournalDialog : public QDialog {
     Q_OBJECT
   public:
+    // The newest lines shown: enough for any day's work, and a table that opens at once.
+    static constexpr size_t kShown = 2000;
     explicit JournalDialog(const std::vector<journal::Record>& records, QWidget* parent = nullptr);
 };
 

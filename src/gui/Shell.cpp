@@ -90,6 +90,15 @@ QString DesktopShell::askExportPath(const QString& filter) {
                                                            nullptr, QFileDialog::DontConfirmOverwrite));
 }
 
+void DesktopShell::notify(const QString& text) {
+    // Up until the installer closes it; the window goes on meanwhile.
+    auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
+                                QMessageBox::Ok, m_parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 bool DesktopShell::openDocument(const QString& path, QString& error) {
     // The desktop's opener reports a missing file only in its own window, if at all.
     if (!QFileInfo::exists(path)) {

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <vector>
+
 class QWidget;
 
 namespace zorel8z::gui {
@@ -21,15 +24,50 @@ class Shell : public Ui {
     virtual QString askExportPath(const QString& filter) = 0;
     // Opens `path` with the program the system associates with it; false and `error` set on failure.
     virtual bool openDocument(const QString& path, QString& error) = 0;
+    // A word that must not stop the installer's work (the record of operations cannot be kept): said
+    // without waiting for anyone.
+    virtual void notify(const QString& text) = 0;
 };
 
-// Hands everything on to another shell and keeps the texts of the messages shown, in order.
-class TappedShell : public Shell {
+// Copies every message into the lists of the operations listening, then hands it on: each operation
+// keeps what it was told while it was under way, and nothing is kept once it has ended.
+class Listeners {
+  public:
+    void listen(QStringList& list) { m_lists.push_back(&list); }
+    void stopListening(const QStringList& list) {
+        m_lists.erase(std::remove(m_lists.begin(), m_lists.end(), &list), m_lists.end());
+    }
+
+  protected:
+    void copy(const QString& text) {
+        for (QStringList* list : m_lists)
+            list->append(text);
+    }
+
+  private:
+    std::vector<QStringList*> m_lists;
+};
+
+// The messages of one kind of command (USB, station, watchdog) on their way to the shell.
+class MessageTap : public Ui, public Listeners {
+  public:
+    explicit MessageTap(Ui& inner) : m_inner(inner) {}
+    void showMessage(MsgIcon icon, const QString& text) override {
+        copy(text);
+        m_inner.showMessage(icon, text);
+    }
+
+  private:
+    Ui& m_inner;
+};
+
+// Hands everything on to another shell; the messages also to the operations listening.
+class TappedShell : public Shell, public Listeners {
   public:
     explicit TappedShell(Shell& inner) : m_inner(inner) {}
 
     void showMessage(MsgIcon icon, const QString& text) override {
-        m_shown << text;
+        copy(text);
         m_inner.showMessage(icon, text);
     }
     QString askOpenPath(const QString& filter) override { return m_inner.askOpenPath(filter); }
@@ -41,12 +79,24 @@ class TappedShell : public Shell {
     bool openDocument(const QString& path, QString& error) override {
         return m_inner.openDocument(path, error);
     }
-
-    const QStringList& shown() const { return m_shown; }
+    void notify(const QString& text) override { m_inner.notify(text); }
 
   private:
     Shell& m_inner;
-    QStringList m_shown;
+};
+
+// Listens on `listeners` for as long as it lives: the messages of one operation.
+class Heard {
+  public:
+    explicit Heard(Listeners& listeners) : m_listeners(listeners) { m_listeners.listen(m_messages); }
+    ~Heard() { m_listeners.stopListening(m_messages); }
+    Heard(const Heard&) = delete;
+    Heard& operator=(const Heard&) = delete;
+    QString text() const { return m_messages.join(QLatin1Char('\n')); }
+
+  private:
+    Listeners& m_listeners;
+    QStringList m_messages;
 };
 
 // The real desktop: QMessageBox, QFileDialog, QDesktopServices.
@@ -60,6 +110,7 @@ class DesktopShell : public Shell {
                         const QString& defaultSuffix) override;
     QString askExportPath(const QString& filter) override;
     bool openDocument(const QString& path, QString& error) override;
+    void notify(const QString& text) override;
 
   private:
     QWidget* m_parent;

@@ -131,7 +131,13 @@ TfrmMain::TfrmMain(WindowOptions options, QWidget* parent) : QMainWindow(parent)
         m_shell = m_ownShell.get();
     }
     m_tap = std::make_unique<TappedShell>(*m_shell);
+    m_usbTap = std::make_unique<MessageTap>(*m_shell);
+    m_remoteTap = std::make_unique<MessageTap>(*m_shell);
+    m_watchdogTap = std::make_unique<MessageTap>(*m_shell);
     m_shell = m_tap.get();
+    // The record never stops the installer: a data folder it cannot write is said once, without a box
+    // to close first.
+    m_log = records::OperationLog([this](const QString& text) { m_shell->notify(text); });
     remote::HttpClient* http = options.http;
     if (!http) {
         m_ownHttp = std::make_unique<remote::CurlHttpClient>();
@@ -143,16 +149,16 @@ TfrmMain::TfrmMain(WindowOptions options, QWidget* parent) : QMainWindow(parent)
                                     : std::make_unique<usb::SystemSerialPort>(options.extraPorts);
     m_readerPort = options.readerPort ? std::move(options.readerPort)
                                       : std::make_unique<usb::SystemSerialPort>(options.extraPorts);
-    m_watchdog = std::make_unique<usb::CommandWatchdog>(m_state, *m_shell, options.usbTimings.watchdogMs);
-    m_usb = std::make_unique<usb::UsbCommands>(m_cfg, m_state, *m_panelPort, *m_shell, *m_watchdog,
+    m_watchdog = std::make_unique<usb::CommandWatchdog>(m_state, *m_watchdogTap, options.usbTimings.watchdogMs);
+    m_usb = std::make_unique<usb::UsbCommands>(m_cfg, m_state, *m_panelPort, *m_usbTap, *m_watchdog,
                                                options.usbTimings);
     m_keyReader = std::make_unique<usb::KeyReader>(m_cfg, m_state, *m_readerPort, *m_panelPort, *m_shell);
-    m_remote = std::make_unique<remote::RemoteCommands>(m_cfg, m_state, *http, *m_shell, *m_watchdog,
+    m_remote = std::make_unique<remote::RemoteCommands>(m_cfg, m_state, *http, *m_remoteTap, *m_watchdog,
                                                         options.remoteTimings);
     m_delayCheckMs = options.usbTimings.delayCheckMs;
     m_remoteWriteMs = options.remoteTimings.writeTimeoutMs;
     m_remoteTimings = options.remoteTimings;
-    m_verifier = std::make_unique<usb::WriteVerifier>(*m_usb, m_state, *m_shell, m_delayCheckMs);
+    m_verifier = std::make_unique<usb::WriteVerifier>(*m_usb, m_state, *m_usbTap, m_delayCheckMs);
     m_copyReader = std::make_unique<usb::PanelReader>(*m_panelPort, m_usb.get(), m_delayCheckMs);
     if (m_samePortLists) {
         m_extraPorts = options.extraPorts;
@@ -815,27 +821,35 @@ void TfrmMain::btnReadConfClick() {
     if (linkHeld())
         return;
     if (m_state.mode == rules::Mode::Remote) {
-        // A remote command given while one runs does nothing: the one shown goes on.
-        const bool wasBusy = m_remote->busy();
-        const bool wasIdle = m_state.commandsEnabled && !wasBusy;
-        const qsizetype from = m_tap->shown().size();
-        m_remote->readCommand();
-        if (!wasBusy && m_remote->busy())
+        std::unique_ptr<Operation> op = newOperation(stationLink(), m_state.openPage, false);
+        listen(*op, *m_remoteTap);
+        const Start started = m_remote->readCommand();
+        if (started == Start::Started) {
+            m_watchdogTap->listen(op->messages);
+            m_remoteOp = std::move(op);
             beginWaiting(Waiting::RemoteRead);
-        transferGiven(
-            m_remoteRead, from, wasIdle, m_remote->busy(),
-            journal::stationLink(m_state.meRemoteServerIP, m_state.seRemoteServerPort, m_state.seNumPPK),
-            QString::number(int(m_state.openPage) + 1));
+        } else {
+            stopListening(*op);
+            // A remote command given while one runs does nothing: the one shown goes on.
+            if (started == Start::Refused)
+                refused(journal::op::kRead, *op);
+        }
     } else {
         // A read given while the delay check of an earlier one runs keeps that check, and its clock.
         const bool checking = m_usb->delayCheckRunning();
-        const bool wasIdle = m_state.commandsEnabled && !checking;
-        const qsizetype from = m_tap->shown().size();
-        m_usb->readCommand();
+        std::unique_ptr<Operation> op = newOperation(usbLink(), std::nullopt, false);
+        listen(*op, *m_usbTap);
+        const Start started = m_usb->readCommand();
+        if (started == Start::Started) {
+            m_watchdogTap->listen(op->messages);
+            m_usbReadOp = std::move(op);
+        } else {
+            stopListening(*op);
+            if (started == Start::Refused)
+                refused(journal::op::kRead, *op);
+        }
         if (m_usb->delayCheckRunning() && (!checking || m_waiting != Waiting::UsbRead))
             beginWaiting(Waiting::UsbRead);
-        transferGiven(m_usbRead, from, wasIdle, m_usb->delayCheckRunning(),
-                      journal::usbLink(m_panelPort->portName()), QStringLiteral("1-5"));
     }
     refreshState();
 }
@@ -845,29 +859,40 @@ void TfrmMain::btnWriteConfClick() {
     if (linkHeld())
         return;
     if (m_state.mode == rules::Mode::Remote) {
-        const bool wasBusy = m_remote->busy();
-        const bool wasIdle = m_state.commandsEnabled && !wasBusy;
-        const qsizetype from = m_tap->shown().size();
-        m_remote->writeCommand();
-        if (!wasBusy && m_remote->busy())
+        std::unique_ptr<Operation> op = newOperation(stationLink(), m_state.openPage, true);
+        listen(*op, *m_remoteTap);
+        const Start started = m_remote->writeCommand();
+        if (started == Start::Started) {
+            op->sent = m_cfg;
+            m_remoteOp = std::move(op);
             beginWaiting(Waiting::RemoteWrite);
-        transferGiven(
-            m_remoteWrite, from, wasIdle, m_remote->busy(),
-            journal::stationLink(m_state.meRemoteServerIP, m_state.seRemoteServerPort, m_state.seNumPPK),
-            QString::number(int(m_state.openPage) + 1));
+        } else {
+            stopListening(*op);
+            if (started == Start::Refused)
+                refused(journal::op::kWrite, *op);
+        }
     } else {
-        const bool wasIdle = m_state.commandsEnabled && !m_usb->writing() && !m_verifier->verifying();
-        const qsizetype from = m_tap->shown().size();
+        std::unique_ptr<Operation> op = newOperation(usbLink(), std::nullopt, true);
+        op->verify = m_verifier->enabled();
+        listen(*op, *m_usbTap);
         // The write command, with the check after it when "Перевіряти після запису" is on.
-        if (wasIdle)
-            m_unackedUsbWrite.reset();
-        m_verifier->writeCommand();
+        const Start started = m_verifier->writeCommand();
+        if (started == Start::Started) {
+            // A new write: an older one's late acknowledgement could no longer be told from its own.
+            m_lateWrite.reset();
+            // What went to the panel, as the write made it (its addresses in their written form).
+            op->sent = m_cfg;
+            m_watchdogTap->listen(op->messages);
+            m_usbWriteOp = std::move(op);
+        } else {
+            stopListening(*op);
+            if (started == Start::Joined && m_usbWriteOp)
+                m_usbWriteOp->sent = m_cfg; // the frame went again, as it stands now
+            if (started == Start::Refused)
+                refused(journal::op::kWrite, *op);
+        }
         if (m_usb->writing())
             beginWaiting(Waiting::UsbWrite);
-        transferGiven(m_usbWrite, from, wasIdle, m_usb->writing(), journal::usbLink(m_panelPort->portName()),
-                      QStringLiteral("1-5"));
-        if (m_usbWrite.active && wasIdle)
-            m_usbWrite.expectVerify = m_verifier->enabled();
     }
     // The write normalises the addresses and may copy typed passwords: show what stands now.
     fillAll();
@@ -879,7 +904,7 @@ void TfrmMain::miOpenClick() {
     const QString path = m_shell->askOpenPath(model::configfile::kFilter);
     if (path.isEmpty())
         return;
-    const qsizetype from = m_tap->shown().size();
+    const Heard heard(*m_tap);
     const bool opened = model::openConfigFile(m_ctl, path, m_cfg, *m_shell);
     if (opened) {
         m_state.retakeFrom(m_cfg);
@@ -887,7 +912,7 @@ void TfrmMain::miOpenClick() {
         fillAll();
         refreshState();
     }
-    journalFile(journal::op::kOpen, path, opened, from);
+    m_log.file(journal::op::kOpen, path, opened, heard.text());
 }
 
 void TfrmMain::miSaveAsClick() {
@@ -898,8 +923,9 @@ void TfrmMain::miSaveAsClick() {
                                               model::configfile::kExtension);
     if (path.isEmpty())
         return;
-    const qsizetype from = m_tap->shown().size();
-    journalFile(journal::op::kSave, path, model::saveConfigFile(m_ctl, path, m_cfg, *m_shell), from);
+    const Heard heard(*m_tap);
+    const bool saved = model::saveConfigFile(m_ctl, path, m_cfg, *m_shell);
+    m_log.file(journal::op::kSave, path, saved, heard.text());
 }
 
 void TfrmMain::conf1Click() {
@@ -907,11 +933,11 @@ void TfrmMain::conf1Click() {
     const QString path = m_shell->askExportPath(texts::kExportFilter);
     if (path.isEmpty())
         return;
-    const qsizetype from = m_tap->shown().size();
+    const Heard heard(*m_tap);
     // A configuration file picked by mistake would be lost under the object's description.
     if (const QString refusal = model::configurationTargetRefusal(path); !refusal.isEmpty()) {
         m_shell->showMessage(MsgIcon::Error, texts::kSheetFailed + refusal);
-        journalFile(journal::op::kExport, path, false, from);
+        m_log.file(journal::op::kExport, path, false, heard.text());
         return;
     }
     bool ok = true;
@@ -921,7 +947,7 @@ void TfrmMain::conf1Click() {
         ok = false;
         m_shell->showMessage(MsgIcon::Error, e.text());
     }
-    journalFile(journal::op::kExport, path, ok, from);
+    m_log.file(journal::op::kExport, path, ok, heard.text());
 }
 
 void TfrmMain::N1Click() {
@@ -1119,7 +1145,6 @@ void TfrmMain::refreshState() {
     const bool reading = m_keyReader->reading();
     sbUVIRead->setChecked(reading);
     sbUVIRead->setText(m_keyReader->toggleCaption());
-    requestSettle();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "archive/Archive.h"
 #include "controller/TController.h"
 #include "journal/Journal.h"
+#include "records/OperationLog.h"
 #include "model/PanelConfig.h"
 #include "remote/HttpClient.h"
 #include "remote/RemoteCommands.h"
@@ -198,32 +199,31 @@ class TfrmMain : public QMainWindow {
     // or the station: no other command may use them until it ends.
     bool linkHeld() const;
 
-    // The journal's lines of the commands. A transfer's line is written once it has ended and its
-    // messages have been shown; nothing here may stop or hold up the command itself.
-    struct Pending {
-        bool active = false;
-        QString link;
-        QString block;
-        bool filled = false;       // a read: the configuration (or the block) came
-        bool acked = false;        // a USB write: the panel acknowledged it
-        bool expectVerify = false; // a USB write: the panel is read back after the acknowledgement
-        int panel = 0;             // a remote read: the panel's number at the station
-        qsizetype from = 0;        // the first message shown since it was given
+    // An operation under way on a link: where it goes, what it sent, and what the installer was told
+    // meanwhile. Its line goes into the record (the journal, the archive) once it has ended.
+    struct Operation {
+        records::Link link;
+        std::optional<rules::Page> page; // a station's block
+        bool write = false;
+        model::PanelConfig sent; // a write: the configuration as it was sent
+        bool verify = false;     // a USB write: the panel is read back after it
+        QStringList messages;
     };
-    void journalAppend(journal::Record record);
-    void journalFile(const QString& operation, const QString& path, bool ok, qsizetype from);
-    // A transfer command was given: its line is pending from here (or written now if it was refused).
-    void transferGiven(Pending& pending, qsizetype from, bool wasIdle, bool started, const QString& link,
-                       const QString& block);
-    // Looks, from the event loop, whether a pending transfer has ended.
-    void requestSettle();
-    void settleTransfers();
-    void finishUsbRead();
-    void finishUsbWrite(const QString& outcome);
-    void journalUsbWrite(const Pending& p, const QString& outcome);
-    void finishRemote(Pending& pending, const QString& operation, bool ok);
-    QString shownSince(qsizetype from) const;
+    std::unique_ptr<Operation> newOperation(const records::Link& link, std::optional<rules::Page> page,
+                                            bool write);
+    // An operation hears `tap` (and the watchdog, once it has started) until it has ended.
+    void listen(Operation& op, Listeners& tap);
+    void stopListening(Operation& op);
+    records::Link usbLink() const;
+    records::Link stationLink() const;
+    // How the commands ended.
+    void onUsbReadEnded(const Outcome& outcome);
+    void onUsbWriteEnded(const Outcome& outcome);
+    void onLateAcknowledgement();
+    void onRemoteEnded(const Outcome& outcome);
     void onCopyRead(const usb::PanelRead& read);
+    // A command refused before it began: its line, with what the installer was told.
+    void refused(const QString& operation, Operation& op);
 
     // What a running command waits for; shown with the seconds gone against the command's limit.
     // PanelCopy: the panel read into a copy, for a comparison or the check after a write.
@@ -267,6 +267,12 @@ class TfrmMain : public QMainWindow {
     // Every message goes through it on its way to the shell, so that the journal can say what the
     // user was told. Declared before whatever shows messages through it, so it outlives them.
     std::unique_ptr<TappedShell> m_tap;
+    // The messages of the USB commands, of the station's and of the watchdog, kept apart so that each
+    // operation's line says what it was told and no other's.
+    std::unique_ptr<MessageTap> m_usbTap;
+    std::unique_ptr<MessageTap> m_remoteTap;
+    std::unique_ptr<MessageTap> m_watchdogTap;
+    records::OperationLog m_log;
     std::unique_ptr<remote::HttpClient> m_ownHttp;
     std::unique_ptr<usb::SerialPort> m_panelPort;
     std::unique_ptr<usb::SerialPort> m_readerPort;
@@ -280,15 +286,13 @@ class TfrmMain : public QMainWindow {
     std::unique_ptr<usb::PanelReader> m_copyReader;
     // The connection check's dialog; the check ends with it.
     QPointer<CheckDialog> m_checkDialog;
-    QString m_copyLink;
     remote::RemoteTimings m_remoteTimings;
-    Pending m_usbRead;
-    Pending m_usbWrite;
+    std::unique_ptr<Operation> m_usbReadOp;
+    std::unique_ptr<Operation> m_usbWriteOp;
     // The last USB write that ended unacknowledged: the panel may still acknowledge it, late.
-    std::optional<Pending> m_unackedUsbWrite;
-    Pending m_remoteRead;
-    Pending m_remoteWrite;
-    bool m_settleAsked = false;
+    std::unique_ptr<Operation> m_lateWrite;
+    std::unique_ptr<Operation> m_remoteOp;
+    std::unique_ptr<Operation> m_copyOp;
     bool m_filling = false;
     bool m_shown = false;
     bool m_portsListed = false;

@@ -6,7 +6,6 @@
 
 #include "common/Errors.h"
 #include "compare/ConfigCompare.h"
-#include "journal/ReadHistory.h"
 #include "model/ConfigFile.h"
 #include "model/OutputTarget.h"
 #include "remote/CurlHttpClient.h"
@@ -25,7 +24,6 @@ using model::PageMark;
 
 namespace texts {
 inline const QString kCompareNotRead = QStringLiteral("ППК не зчитано для порівняння: ");
-inline const QString kArchiveFailed = QStringLiteral("Не вдалося зберегти зчитане в архів: %1");
 inline const QString kPanelOnPort = QStringLiteral("ППК на порту %1");
 inline const QString kArchivedRead = QStringLiteral("Конфігурація з архіву, зчитана %1");
 } // namespace texts
@@ -49,207 +47,102 @@ void TfrmMain::connectExtras() {
             beginWaiting(Waiting::PanelCopy);
         refreshState();
     });
-    connect(m_verifier.get(), &usb::WriteVerifier::finished, this, [this](const usb::Verification& v) {
-        if (m_usbWrite.active)
-            finishUsbWrite(v.outcome == usb::Verification::Outcome::Verified
-                               ? journal::outcome::kOk
-                               : journal::outcome::kNotVerified);
-    });
-    connect(m_usb.get(), &usb::UsbCommands::writeAcknowledged, this, [this] {
-        if (!m_usbWrite.active && m_unackedUsbWrite) {
-            // The panel took a write the watchdog had given up on, and the window says so: the
-            // journal gets a line for it, once the success message is on record.
-            const Pending late = *m_unackedUsbWrite;
-            m_unackedUsbWrite.reset();
-            QMetaObject::invokeMethod(
-                this,
-                [this, late] {
-                    journalUsbWrite(late, late.expectVerify ? journal::outcome::kNotVerified
-                                                            : journal::outcome::kOk);
-                },
-                Qt::QueuedConnection);
-            return;
-        }
-        if (!m_usbWrite.active)
-            return;
-        m_usbWrite.acked = true;
-        if (!m_usbWrite.expectVerify)
-            finishUsbWrite(journal::outcome::kOk);
-    });
-    connect(m_usb.get(), &usb::UsbCommands::configReplaced, this, [this] {
-        if (m_usbRead.active)
-            m_usbRead.filled = true;
-    });
-    connect(m_remote.get(), &remote::RemoteCommands::pageFilled, this, [this] {
-        if (m_remoteRead.active)
-            m_remoteRead.filled = true;
-    });
-    connect(m_remote.get(), &remote::RemoteCommands::commandEnded, this, &TfrmMain::requestSettle);
+    // How each command ended goes into the record, with what the installer was told.
+    connect(m_usb.get(), &usb::UsbCommands::readEnded, this, &TfrmMain::onUsbReadEnded);
+    connect(m_verifier.get(), &usb::WriteVerifier::ended, this, &TfrmMain::onUsbWriteEnded);
+    connect(m_usb.get(), &usb::UsbCommands::writeAcknowledged, this, &TfrmMain::onLateAcknowledgement);
+    connect(m_remote.get(), &remote::RemoteCommands::ended, this, &TfrmMain::onRemoteEnded);
     connect(m_copyReader.get(), &usb::PanelReader::finished, this, &TfrmMain::onCopyRead);
 }
 
 // ---------------------------------------------------------------------------------------------
-// The journal
+// The record of operations
 
-void TfrmMain::journalAppend(journal::Record record) {
-    // The journal is a record for later: a journal that cannot be written never stops a command.
-    QString error;
-    if (!journal::Journal().append(std::move(record), &error))
-        qWarning().noquote() << "journal:" << error;
+records::Link TfrmMain::usbLink() const {
+    return records::Link::usb(m_panelPort->portName());
 }
 
-QString TfrmMain::shownSince(qsizetype from) const {
-    return m_tap->shown().mid(from).join(QLatin1Char('\n'));
+records::Link TfrmMain::stationLink() const {
+    return records::Link::station(m_state.meRemoteServerIP, m_state.seRemoteServerPort, m_state.seNumPPK);
 }
 
-void TfrmMain::journalFile(const QString& operation, const QString& path, bool ok, qsizetype from) {
-    journal::Record r;
-    r.operation = operation;
-    r.file = QFileInfo(path).absoluteFilePath();
-    r.outcome = ok ? journal::outcome::kOk : journal::outcome::kFailed;
-    if (!ok)
-        r.message = shownSince(from);
-    journalAppend(r);
+std::unique_ptr<TfrmMain::Operation> TfrmMain::newOperation(const records::Link& link,
+                                                            std::optional<rules::Page> page, bool write) {
+    auto op = std::make_unique<Operation>();
+    op->link = link;
+    op->page = page;
+    op->write = write;
+    return op;
 }
 
-void TfrmMain::transferGiven(Pending& pending, qsizetype from, bool wasIdle, bool started,
-                             const QString& link, const QString& block) {
-    // A command given while one runs does nothing; the one running keeps its line.
-    if (!wasIdle)
+void TfrmMain::listen(Operation& op, Listeners& tap) {
+    tap.listen(op.messages);
+}
+
+void TfrmMain::stopListening(Operation& op) {
+    for (Listeners* tap : std::initializer_list<Listeners*>{m_tap.get(), m_usbTap.get(), m_remoteTap.get(),
+                                                            m_watchdogTap.get()})
+        tap->stopListening(op.messages);
+}
+
+void TfrmMain::refused(const QString& operation, Operation& op) {
+    // Refused without a word (nothing to tell): no line either.
+    if (op.messages.isEmpty())
         return;
-    pending = Pending();
-    pending.link = link;
-    pending.block = block;
-    pending.from = from;
-    pending.panel = m_state.seNumPPK;
-    if (started) {
-        pending.active = true;
+    m_log.refused(operation, op.link, op.page, op.messages.join(QLatin1Char('\n')));
+}
+
+void TfrmMain::onUsbReadEnded(const Outcome& outcome) {
+    const std::unique_ptr<Operation> op = std::move(m_usbReadOp);
+    if (!op)
         return;
+    stopListening(*op);
+    m_log.read(op->link, std::nullopt, outcome, outcome.succeeded() ? &m_cfg : nullptr,
+               op->messages.join(QLatin1Char('\n')));
+}
+
+void TfrmMain::onUsbWriteEnded(const Outcome& outcome) {
+    std::unique_ptr<Operation> op = std::move(m_usbWriteOp);
+    if (!op)
+        return;
+    stopListening(*op);
+    m_log.write(op->link, std::nullopt, outcome, op->sent, op->messages.join(QLatin1Char('\n')));
+    // Given up on, the frame may still reach the panel: a late acknowledgement says it did.
+    if (!outcome.written() && outcome.kind != Outcome::Kind::PortError &&
+        outcome.kind != Outcome::Kind::FrameInsteadOfAck) {
+        op->messages.clear();
+        m_lateWrite = std::move(op);
     }
-    // Refused before it began: a line when the user was told why.
-    if (m_tap->shown().size() == from)
-        return;
-    const bool read = &pending == &m_usbRead || &pending == &m_remoteRead;
-    journal::Record r;
-    r.operation = read ? journal::op::kRead : journal::op::kWrite;
-    r.link = link;
-    r.block = block;
-    r.outcome = journal::outcome::kFailed;
-    r.message = shownSince(from);
-    journalAppend(r);
 }
 
-void TfrmMain::requestSettle() {
-    if (m_settleAsked || m_dying)
+void TfrmMain::onLateAcknowledgement() {
+    if (m_usbWriteOp || !m_lateWrite || m_dying)
         return;
-    m_settleAsked = true;
-    // From the event loop: a command's messages follow the state change that ends it.
+    // The panel took a write the watchdog had given up on, and the window says so: the record gets a
+    // line of its own once the success message has been shown.
+    std::shared_ptr<Operation> late(m_lateWrite.release());
+    m_usbTap->listen(late->messages);
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            m_settleAsked = false;
-            settleTransfers();
+        [this, late] {
+            m_usbTap->stopListening(late->messages);
+            // Not read back: whether the panel holds it is not known.
+            const Outcome outcome(late->verify ? Outcome::Kind::WrittenNotVerified : Outcome::Kind::Written);
+            m_log.write(late->link, std::nullopt, outcome, late->sent, late->messages.join(QLatin1Char('\n')));
         },
         Qt::QueuedConnection);
 }
 
-void TfrmMain::settleTransfers() {
-    if (m_dying)
+void TfrmMain::onRemoteEnded(const Outcome& outcome) {
+    const std::unique_ptr<Operation> op = std::move(m_remoteOp);
+    if (!op)
         return;
-    if (m_usbRead.active && m_state.commandsEnabled && !m_usb->delayCheckRunning())
-        finishUsbRead();
-    // An acknowledged write ends with its acknowledgement or its check; one that was not, here.
-    if (m_usbWrite.active && !m_usbWrite.acked && m_state.commandsEnabled && !m_usb->writing() &&
-        !m_verifier->verifying()) {
-        m_unackedUsbWrite = m_usbWrite;
-        finishUsbWrite(journal::outcome::kFailed);
-    }
-    if (m_remoteRead.active && !m_remote->busy())
-        finishRemote(m_remoteRead, journal::op::kRead, m_remoteRead.filled);
-    if (m_remoteWrite.active && !m_remote->busy())
-        finishRemote(m_remoteWrite, journal::op::kWrite,
-                     m_tap->shown().mid(m_remoteWrite.from).contains(usb::msg::kWritten));
-}
-
-namespace {
-
-// Stores a read; what went wrong goes into the journal's line, never in the user's way.
-void archiveRead(const QString& panel, const model::PanelConfig& cfg, journal::Record& line) {
-    QString error;
-    try {
-        if (const std::optional<archive::Entry> entry =
-                archive::Archive().store(panel, cfg, line.time, &error)) {
-            line.archive = entry->path;
-            return;
-        }
-    } catch (const Error& e) {
-        error = e.text();
-    }
-    line.message = texts::kArchiveFailed.arg(error);
-}
-
-} // namespace
-
-void TfrmMain::finishUsbRead() {
-    const Pending p = m_usbRead;
-    m_usbRead = Pending();
-    journal::Record r;
-    r.time = QDateTime::currentDateTime();
-    r.operation = journal::op::kRead;
-    r.link = p.link;
-    r.block = p.block;
-    if (p.filled) {
-        r.serial = m_cfg.serialNumber;
-        r.outcome = journal::outcome::kOk;
-        archiveRead(archive::Archive::usbPanel(m_cfg.serialNumber), m_cfg, r);
-    } else {
-        r.outcome = journal::outcome::kFailed;
-        r.message = shownSince(p.from);
-    }
-    journalAppend(r);
-}
-
-void TfrmMain::finishUsbWrite(const QString& outcome) {
-    const Pending p = m_usbWrite;
-    m_usbWrite = Pending();
-    journalUsbWrite(p, outcome);
-}
-
-void TfrmMain::journalUsbWrite(const Pending& p, const QString& outcome) {
-    journal::Record r;
-    r.operation = journal::op::kWrite;
-    r.link = p.link;
-    r.block = p.block;
-    const bool readBack = p.expectVerify && outcome != journal::outcome::kFailed &&
-                          m_verifier->last().read.outcome == usb::PanelRead::Outcome::Read;
-    r.serial = readBack ? m_verifier->last().read.config.serialNumber : journal::lastSerial(p.link);
-    r.changed = journal::changedSinceLastRead(p.link, p.block, m_cfg);
-    r.outcome = outcome;
-    if (outcome != journal::outcome::kOk)
-        r.message = shownSince(p.from);
-    journalAppend(r);
-}
-
-void TfrmMain::finishRemote(Pending& pending, const QString& operation, bool ok) {
-    const Pending p = pending;
-    pending = Pending();
-    journal::Record r;
-    r.time = QDateTime::currentDateTime();
-    r.operation = operation;
-    r.link = p.link;
-    r.block = p.block;
-    r.outcome = ok ? journal::outcome::kOk : journal::outcome::kFailed;
-    if (!ok)
-        r.message = shownSince(p.from);
-    if (operation == journal::op::kRead && ok)
-        archiveRead(archive::Archive::stationPanel(p.panel), m_cfg, r);
-    if (operation == journal::op::kWrite) {
-        bool number = false;
-        const int block = p.block.toInt(&number);
-        if (number && block >= 1 && block <= model::kPageCount)
-            r.changed = journal::changedSinceLastRead(p.link, p.block, m_cfg, {rules::Page(block - 1)});
-    }
-    journalAppend(r);
+    stopListening(*op);
+    const QString told = op->messages.join(QLatin1Char('\n'));
+    if (op->write)
+        m_log.write(op->link, op->page, outcome, op->sent, told);
+    else
+        m_log.read(op->link, op->page, outcome, outcome.succeeded() ? &m_cfg : nullptr, told);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -265,7 +158,7 @@ void TfrmMain::miArchiveClick() {
 }
 
 void TfrmMain::openArchiveEntry(const archive::Entry& entry) {
-    const qsizetype from = m_tap->shown().size();
+    const Heard heard(*m_tap);
     const bool opened = archive::Archive::open(entry, m_cfg, *m_shell);
     if (opened) {
         // The entry's own panel, not the one last read: its serial number and firmware as they were
@@ -280,7 +173,7 @@ void TfrmMain::openArchiveEntry(const archive::Entry& entry) {
         fillAll();
         refreshState();
     }
-    journalFile(journal::op::kOpen, entry.path, opened, from);
+    m_log.file(journal::op::kOpen, entry.path, opened, heard.text());
 }
 
 bool TfrmMain::linkHeld() const {
@@ -298,7 +191,7 @@ void TfrmMain::compareWithPanel() {
     // The commands wait while the panel is read into a copy; the window's record stays as it is.
     m_state.commandsEnabled = false;
     m_state.portListEnabled = false;
-    m_copyLink = journal::usbLink(m_panelPort->portName());
+    m_copyOp = newOperation(usbLink(), std::nullopt, false);
     m_copyReader->start();
     beginWaiting(Waiting::PanelCopy);
     refreshState();
@@ -308,24 +201,17 @@ void TfrmMain::onCopyRead(const usb::PanelRead& read) {
     m_state.commandsEnabled = true;
     m_state.portListEnabled = true;
     refreshState();
+    const std::unique_ptr<Operation> op = std::move(m_copyOp);
     // What the panel held is a read like any other: archived and in the journal.
-    journal::Record r;
-    r.time = QDateTime::currentDateTime();
-    r.operation = journal::op::kRead;
-    r.link = m_copyLink;
-    r.block = QStringLiteral("1-5");
-    if (read.outcome != usb::PanelRead::Outcome::Read) {
-        const QString problem = texts::kCompareNotRead + usb::readProblem(read);
-        r.outcome = journal::outcome::kFailed;
-        r.message = problem;
-        journalAppend(r);
+    const QString problem =
+        read.outcome == usb::PanelRead::Outcome::Read ? QString() : texts::kCompareNotRead + usb::readProblem(read);
+    if (op)
+        m_log.read(op->link, std::nullopt, usb::outcomeOf(read),
+                   read.outcome == usb::PanelRead::Outcome::Read ? &read.config : nullptr, problem);
+    if (!problem.isEmpty()) {
         m_shell->showMessage(MsgIcon::Warning, problem);
         return;
     }
-    r.serial = read.config.serialNumber;
-    r.outcome = journal::outcome::kOk;
-    archiveRead(archive::Archive::usbPanel(read.config.serialNumber), read.config, r);
-    journalAppend(r);
     showComparison(read.config, texts::kPanelOnPort.arg(m_panelPort->portName()), texts::kThereInPanel);
 }
 
@@ -382,7 +268,7 @@ void TfrmMain::miSheetClick() {
             m_shell->askSavePath(texts::kSheetFilter, texts::kSheetDefaultName, QStringLiteral("pdf"));
         if (path.isEmpty())
             return;
-        const qsizetype from = m_tap->shown().size();
+        const Heard heard(*m_tap);
         // The sheet says when it was made: now, not when its options were chosen.
         options.made = QDateTime::currentDateTime();
         // A configuration file picked by mistake would be lost under a PDF.
@@ -390,13 +276,13 @@ void TfrmMain::miSheetClick() {
         const bool ok = error.isEmpty() && sheet::writeSheetPdf(m_cfg, options, path, &error);
         if (!ok)
             m_shell->showMessage(MsgIcon::Error, texts::kSheetFailed + error);
-        journalFile(journal::op::kExport, path, ok, from);
+        m_log.file(journal::op::kExport, path, ok, heard.text());
     });
     dialog->open();
 }
 
 void TfrmMain::miJournalClick() {
-    auto* dialog = new JournalDialog(journal::Journal().records(), this);
+    auto* dialog = new JournalDialog(journal::Journal().newest(JournalDialog::kShown), this);
     dialog->open();
 }
 
@@ -422,10 +308,10 @@ void TfrmMain::miCheckClick() {
             m_shell->showMessage(MsgIcon::Error, e.text());
             return;
         }
-        target = journal::stationLink(t.serverIP, t.serverPort, t.panel);
+        target = records::Link::station(t.serverIP, t.serverPort, t.panel).text();
     } else {
         check = std::make_unique<check::UsbCheck>(*m_panelPort, m_usb.get(), m_delayCheckMs);
-        target = journal::usbLink(m_panelPort->portName());
+        target = usbLink().text();
     }
     auto* dialog = new CheckDialog(std::move(check), target, this);
     m_checkDialog = dialog;

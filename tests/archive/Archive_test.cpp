@@ -1,6 +1,7 @@
 // The archive of reads: file names, folders, permissions, listing and the bound per panel.
 #include "archive/Archive.h"
 #include "common/DataFolder.h"
+#include "support/FullDisk.h"
 #include "support/Printers.h"
 #include "support/RandomConfig.h"
 #include "support/RecordingUi.h"
@@ -144,6 +145,79 @@ TEST(Archive, KeepsTheNewestReadsOfEachPanel) {
     const auto kept = small.entries(QStringLiteral("station-1"));
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_EQ(kept.back().time, start.addSecs(2));
+}
+
+// A clock set back names the new read older than the kept ones: it is the one stored, so it stays, and
+// the oldest of the others goes.
+TEST(Archive, TheReadJustStoredIsNeverPruned) {
+    QTemporaryDir dir;
+    Archive a(dir.path(), 3);
+    const auto nth = [](int k) {
+        PanelConfig c;
+        c.numPPK = k;
+        return c;
+    };
+    const QDateTime start = at(10, 12, 0, 0);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(a.store(QStringLiteral("station-1"), nth(k), start.addSecs(60 * k)));
+    const auto behind = a.store(QStringLiteral("station-1"), nth(9), start.addDays(-30));
+    ASSERT_TRUE(behind);
+    EXPECT_TRUE(QFileInfo::exists(behind->path));
+    const auto kept = a.entries(QStringLiteral("station-1"));
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0].time, start.addSecs(120));
+    EXPECT_EQ(kept[1].time, start.addSecs(60));
+    EXPECT_EQ(kept[2].path, behind->path);
+}
+
+// A station's block read alone is kept as that page: opening or comparing it changes that page and
+// nothing else, whatever the rest of the file holds.
+TEST(Archive, ABlockReadAloneOpensAsItsPage) {
+    QTemporaryDir dir;
+    Archive a(dir.path());
+    test::RandomConfig random(11);
+    const PanelConfig read = random.next();
+    const PanelConfig window = random.next();
+    const auto entry = a.store(QStringLiteral("station-1201"), read, at(3, 8, 0, 0), nullptr, rules::Page::Zones);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->path.endsWith(QStringLiteral("2025-03-03_08-00-00+0200.block3.c8z"))) << entry->path.toStdString();
+    ASSERT_EQ(a.entries().size(), 1u);
+    EXPECT_EQ(a.entries()[0].page, std::optional<rules::Page>(rules::Page::Zones));
+    EXPECT_EQ(Archive::pagesOf(a.entries()[0]), std::vector<rules::Page>{rules::Page::Zones});
+
+    PanelConfig opened = window;
+    test::RecordingUi ui;
+    ASSERT_TRUE(Archive::open(a.entries()[0], opened, ui)) << ui.texts().join(QLatin1Char('|')).toStdString();
+    PanelConfig expected = window;
+    expected.lines = read.lines;
+    EXPECT_EQ(opened, expected);
+
+    // The whole configuration of the same panel is an entry of its own, not the block's.
+    const auto whole = a.store(QStringLiteral("station-1201"), read, at(3, 8, 0, 0));
+    ASSERT_TRUE(whole);
+    EXPECT_NE(whole->path, entry->path);
+    EXPECT_EQ(Archive::pagesOf(*whole).size(), 5u);
+}
+
+// On a full disk a read is not archived at all: no empty entry, no leftover, the error said.
+TEST(Archive, AFullDiskLeavesNoEntry) {
+    test::FullDisk disk;
+    QString why;
+    if (!disk.mount(why))
+        GTEST_SKIP() << "no small file system to fill on this machine: " << why.toStdString();
+    Archive a(disk.filePath(QStringLiteral("archive")));
+    PanelConfig first;
+    first.numPPK = 1;
+    ASSERT_TRUE(a.store(QStringLiteral("serial-0000001"), first, at(1, 1, 0, 0)));
+    ASSERT_TRUE(disk.fill());
+    PanelConfig second;
+    second.numPPK = 2;
+    QString error;
+    EXPECT_FALSE(a.store(QStringLiteral("serial-0000001"), second, at(1, 2, 0, 0), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QDir(disk.filePath(QStringLiteral("archive/serial-0000001"))).entryList(QDir::Files | QDir::Hidden).size(),
+              qsizetype(1));
+    EXPECT_EQ(a.entries().size(), 1u);
 }
 
 // Five reads of the same configuration in a second are one entry: each read names it.

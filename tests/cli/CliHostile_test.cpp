@@ -361,6 +361,30 @@ TEST(CliHostile, StationPasswordFromTheEnvironmentOrStandardInput) {
         }
         expectWithinMemory(args, r);
     }
+    // The connection check takes the password the same way: one bounded line, never shown again.
+    const QStringList check = {QStringLiteral("check"), QStringLiteral("--server"), server,
+                               QStringLiteral("--panel"), QStringLiteral("57"), QStringLiteral("--poll-ms"),
+                               QStringLiteral("50")};
+    const struct {
+        const char* name;
+        QString stdinPath;
+        int code;
+    } checks[] = {
+        {"check, standard input", right, 0},
+        {"check, an endless stream", QStringLiteral("/dev/zero"), 2},
+    };
+    for (const auto& c : checks) {
+        const QStringList args = check + QStringList{opt, dash};
+        const MeasuredResult r = cli(args, c.stdinPath, {});
+        ASSERT_TRUE(r.finished) << c.name << describe(args, r);
+        EXPECT_EQ(r.code, c.code) << c.name << " " << describe(args, r);
+        EXPECT_FALSE(r.out.contains(QStringLiteral("123456")) || r.err.contains(QStringLiteral("123456")))
+            << c.name << " " << describe(args, r);
+        if (c.code == 2) {
+            EXPECT_EQ(r.err, U("--password: не більше 6 символів\n")) << c.name;
+        }
+        expectWithinMemory(args, r);
+    }
     station.terminate();
     station.waitForFinished(10000);
 }

@@ -11,6 +11,7 @@
 #include "archive/Archive.h"
 #include "check/CheckTexts.h"
 #include "journal/Journal.h"
+#include "records/OperationLog.h"
 #include "model/ConfigFile.h"
 #include "sim/PanelSim.h"
 #include "sim/StationSim.h"
@@ -471,6 +472,34 @@ TEST(ExtrasWindow, NothingReachesThePanelWhileTheConnectionCheckUsesThePort) {
     desk.expectCommandsBack();
 }
 
+// A USB read still waits for a silent panel when the installer switches to Internet with no panel
+// number and presses Control+Q: the remote read is refused at once, the USB read ends later, and each
+// gets a line of its own with its own words only.
+TEST(ExtrasWindow, EachOperationGetsItsOwnLineWithItsOwnWords) {
+    sim::PanelFaults silent;
+    silent.silent = true;
+    Desk desk(silent, 1500);
+    QTest::mouseClick(desk.w<QPushButton>("btnReadConf"), Qt::LeftButton);
+    ASSERT_FALSE(desk.idle());
+    auto* remote = desk.w<QRadioButton>("rbtn_Remote");
+    QTest::mouseClick(remote, Qt::LeftButton, {}, QPoint(8, remote->height() / 2));
+    ASSERT_EQ(desk.window->state().mode, rules::Mode::Remote);
+    ASSERT_EQ(desk.window->state().seNumPPK, 0);
+    desk.key(Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(desk.shell.messages.size(), 1u);
+    const QString refusal = desk.shell.texts()[0];
+    ASSERT_TRUE(test::waitFor([&] { return desk.idle() && desk.lines().size() == 2; }));
+    const std::vector<journal::Record> lines = desk.lines();
+    EXPECT_EQ(lines[0].operation, journal::op::kRead);
+    EXPECT_TRUE(lines[0].link.startsWith(U("ПЦС "))) << lines[0].link.toStdString();
+    EXPECT_EQ(lines[0].outcome, journal::outcome::kFailed);
+    EXPECT_EQ(lines[0].message, refusal);
+    EXPECT_EQ(lines[1].link, journal::usbLink(desk.panel.devicePath()));
+    EXPECT_EQ(lines[1].outcome, journal::outcome::kFailed);
+    EXPECT_TRUE(lines[1].message.startsWith(usb::msg::kNoAccessPrefix)) << lines[1].message.toStdString();
+    EXPECT_FALSE(lines[1].message.contains(refusal)) << lines[1].message.toStdString();
+}
+
 TEST(ExtrasWindow, WriteWithVerification) {
     sim::PanelFaults good;
     sim::PanelFaults altering;
@@ -527,7 +556,9 @@ TEST(ExtrasWindow, AWriteAcknowledgedAfterTheWatchdogGaveUpIsJournaledAsWritten)
     EXPECT_EQ(lines[1].outcome, journal::outcome::kFailed);
     EXPECT_EQ(lines[2].operation, journal::op::kWrite);
     EXPECT_EQ(lines[2].outcome, journal::outcome::kNotVerified);
-    EXPECT_EQ(lines[2].changed, QStringList{U("Шлейфи: Шлейф 4: Група")});
+    // Not read back: which panel took it is not known, so no panel's earlier read is named.
+    EXPECT_EQ(lines[2].serial, QString());
+    EXPECT_TRUE(lines[2].changed.isEmpty());
     EXPECT_TRUE(lines[2].message.contains(usb::msg::kWritten)) << lines[2].message.toStdString();
 }
 
@@ -726,7 +757,7 @@ TEST(ExtrasWindow, RemoteBlockReadsAreArchivedAndWritesJournaledWithTheirChanges
     type(find<QSpinBox>(window, "seNumPPK"), QStringLiteral("1201"));
     auto* password = find<QLineEdit>(window, "edPwd");
     find<QTabWidget>(window, "pcConf")->setCurrentIndex(int(Page::Zones));
-    const QString link = journal::stationLink(window.state().meRemoteServerIP, station.port(), 1201);
+    const QString link = records::Link::station(window.state().meRemoteServerIP, station.port(), 1201).text();
     auto click = [&](const char* button, size_t lines) {
         QTest::mouseClick(find<QPushButton>(window, button), Qt::LeftButton);
         return test::waitFor(

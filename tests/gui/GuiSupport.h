@@ -89,6 +89,7 @@ class TestShell : public gui::Shell {
         error = documentError;
         return documentError.isEmpty();
     }
+    void notify(const QString& text) override { notices << text; }
 
     QStringList texts() const { return m_recorded.texts(); }
 
@@ -100,6 +101,8 @@ class TestShell : public gui::Shell {
     QString openPath, savePath, exportPath, documentError;
     QString lastFilter, lastDefaultName, lastDefaultSuffix;
     QStringList openedDocuments;
+    // What the window said without waiting (non-modal), in order.
+    QStringList notices;
 };
 
 // Records the messages like TestShell, and shows each in a real modal box that a user closes with

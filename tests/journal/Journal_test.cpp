@@ -1,4 +1,5 @@
 // The journal's lines: what each holds, how they read back, and what is never in them.
+#include "support/CorePrinters.h"
 #include "journal/Journal.h"
 #include "support/Printers.h"
 
@@ -11,7 +12,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zorel8z;
 using journal::Journal;
@@ -89,24 +94,24 @@ TEST(Journal, OneLinePerOperation) {
 TEST(Journal, SinceKeepsLaterLines) {
     QTemporaryDir dir;
     const Journal j(dir.filePath(QStringLiteral("j.jsonl")));
+    // Noon of four days in local time, as the command line's dates are read.
     for (int day = 1; day <= 4; ++day)
-        ASSERT_TRUE(j.append(read(at(day, 12, 0), QStringLiteral("USB a"), QString(), QString())));
+        ASSERT_TRUE(j.append(
+            read(QDateTime(QDate(2025, 3, day), QTime(12, 0)), QStringLiteral("USB a"), QString(), QString())));
     const struct {
         const char* since;
         size_t count;
     } cases[] = {{"2025-03-03", 2},
                  {"2025-03-02 12:00", 3},
                  {"2025-03-02T12:01", 2},
+                 {"2025-03-04T12:00:00", 1},
                  {"2025-03-05", 0},
                  {"2025-01-01", 4}};
     for (const auto& c : cases) {
-        // Local times: compare with the lines' times as local times too.
         const QDateTime since = journal::parseSince(QString::fromLatin1(c.since));
         ASSERT_TRUE(since.isValid()) << c.since;
-        size_t expected = 0;
-        for (int day = 1; day <= 4; ++day)
-            expected += at(day, 12, 0) >= since ? 1 : 0;
-        EXPECT_EQ(j.records(since).size(), expected) << c.since;
+        EXPECT_EQ(j.records(since).size(), c.count) << c.since;
+        EXPECT_EQ(j.newest(100, since).size(), c.count) << c.since;
     }
     for (const char* bad : {"yesterday", "2025-13-01", "", "01.03.2025"})
         EXPECT_FALSE(journal::parseSince(QString::fromLatin1(bad)).isValid()) << bad;
@@ -133,28 +138,145 @@ TEST(Journal, SkipsLinesThatAreNotOurs) {
     EXPECT_EQ(back[2].link, QStringLiteral("USB b"));
 }
 
-TEST(Journal, LastReadOfALink) {
+TEST(Journal, LastReadOfAPanel) {
     QTemporaryDir dir;
     const Journal j(dir.filePath(QStringLiteral("j.jsonl")));
     const QString usb = journal::usbLink(QStringLiteral("/dev/ttyUSB0"));
-    ASSERT_TRUE(j.append(read(at(1, 1, 0), usb, QStringLiteral("0000001"), QStringLiteral("/a/1.c8z"))));
-    ASSERT_TRUE(j.append(read(at(1, 2, 0), usb, QStringLiteral("0000002"), QStringLiteral("/a/2.c8z"))));
-    Record failed = read(at(1, 3, 0), usb, QString(), QString());
+    const auto readOf = [&](int hour, const QString& panel, const QString& archive) {
+        Record r = read(at(1, hour, 0), usb, QString(), archive);
+        r.panel = panel;
+        return r;
+    };
+    const QString a = QStringLiteral("serial:0000001");
+    const QString b = QStringLiteral("serial:0000002");
+    const QString station = QStringLiteral("station:127.0.0.1:15001/1201");
+    ASSERT_TRUE(j.append(readOf(1, a, QStringLiteral("/a/1.c8z"))));
+    // The same port, another panel: it does not stand for A.
+    ASSERT_TRUE(j.append(readOf(2, b, QStringLiteral("/a/2.c8z"))));
+    Record failed = readOf(3, a, QStringLiteral("/a/3.c8z"));
     failed.outcome = journal::outcome::kFailed;
     ASSERT_TRUE(j.append(failed));
-    ASSERT_TRUE(j.append(read(at(1, 4, 0), journal::usbLink(QStringLiteral("/dev/ttyUSB1")),
-                              QStringLiteral("9"), QStringLiteral("/a/9.c8z"))));
-    Record noArchive = read(at(1, 5, 0), usb, QStringLiteral("0000003"), QString());
-    ASSERT_TRUE(j.append(noArchive));
-    Record station = read(at(1, 6, 0), QStringLiteral("ПЦС x"), QString(), QStringLiteral("/a/s2.c8z"));
-    station.block = QStringLiteral("2");
-    ASSERT_TRUE(j.append(station));
+    ASSERT_TRUE(j.append(readOf(4, a, QString()))); // read but not archived
+    Record block = readOf(5, station, QStringLiteral("/a/s2.c8z"));
+    block.block = QStringLiteral("2");
+    ASSERT_TRUE(j.append(block));
 
-    ASSERT_TRUE(j.lastRead(usb));
-    EXPECT_EQ(j.lastRead(usb)->serial, QStringLiteral("0000002"));
-    EXPECT_EQ(j.lastRead(QStringLiteral("ПЦС x"), QStringLiteral("2"))->archive, QStringLiteral("/a/s2.c8z"));
-    EXPECT_FALSE(j.lastRead(QStringLiteral("ПЦС x"), QStringLiteral("3")));
-    EXPECT_FALSE(j.lastRead(QStringLiteral("USB /dev/none")));
+    const struct {
+        QString panel;
+        QString block;
+        QString archive; // empty: none
+    } cases[] = {{a, QString(), QStringLiteral("/a/1.c8z")},
+                 {b, QStringLiteral("1-5"), QStringLiteral("/a/2.c8z")},
+                 {station, QStringLiteral("2"), QStringLiteral("/a/s2.c8z")},
+                 {station, QStringLiteral("3"), QString()},
+                 {QStringLiteral("serial:0000009"), QString(), QString()},
+                 {QString(), QString(), QString()}};
+    for (const auto& c : cases) {
+        const std::optional<Record> last = j.lastReadOfPanel(c.panel, c.block);
+        EXPECT_EQ(last ? last->archive : QString(), c.archive) << c.panel.toStdString() << " " << c.block.toStdString();
+    }
+}
+
+// The journal is read from its end: the newest lines come first, the rotated copy after the journal,
+// and a line too long to be ours is passed over without ending the reading.
+TEST(Journal, NewestFirstFromTheEnd) {
+    QTemporaryDir dir;
+    const Journal j(dir.filePath(QStringLiteral("j.jsonl")), 1500);
+    for (int k = 0; k < 40; ++k) {
+        ASSERT_TRUE(j.append(read(at(1, 1, k), QStringLiteral("USB a"), QString::number(k), QString())));
+        if (k == 35) {
+            QFile f(j.path());
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(QByteArray(300000, 'x') + '\n');
+        }
+    }
+    ASSERT_TRUE(QFileInfo::exists(j.path() + QStringLiteral(".1")));
+    const std::vector<Record> all = j.records();
+    std::vector<Record> newest;
+    j.newestFirst([&](const Record& r) {
+        newest.push_back(r);
+        return true;
+    });
+    ASSERT_EQ(newest.size(), all.size());
+    for (size_t k = 0; k < all.size(); ++k)
+        EXPECT_EQ(newest[k], all[all.size() - 1 - k]) << k;
+    EXPECT_EQ(newest.front().serial, QStringLiteral("39"));
+
+    const std::vector<Record> three = j.newest(3);
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(three[2].serial, QStringLiteral("37"));
+    EXPECT_TRUE(j.newest(0).empty());
+}
+
+// A line cut short (a disk that filled, a crash) never swallows the next one.
+TEST(Journal, TheLineAfterACutOneStartsWhole) {
+    QTemporaryDir dir;
+    const Journal j(dir.filePath(QStringLiteral("j.jsonl")));
+    ASSERT_TRUE(j.append(read(at(1, 1, 0), QStringLiteral("USB a"), QStringLiteral("1"), QString())));
+    {
+        QFile f(j.path());
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(journal::toLine(read(at(1, 2, 0), QStringLiteral("USB a"), QStringLiteral("2"), QString())).left(40));
+    }
+    ASSERT_TRUE(j.append(read(at(1, 3, 0), QStringLiteral("USB a"), QStringLiteral("3"), QString())));
+    const std::vector<Record> back = j.records();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].serial, QStringLiteral("1"));
+    EXPECT_EQ(back[1].serial, QStringLiteral("3"));
+}
+
+// The window and the tool append at once: two processes, released together, write across the rotation
+// size; every line of both is kept, whole, in the journal or its companion.
+TEST(Journal, TwoProcessesAcrossTheRotation) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.jsonl"));
+    constexpr int kLines = 150;
+    // One rotation on the way (the lines are about 150 bytes): nothing is rotated away twice.
+    const qint64 rotate = kLines * 150;
+    int barrier[2];
+    ASSERT_EQ(::pipe(barrier), 0);
+    std::vector<pid_t> writers;
+    for (int w = 0; w < 2; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(barrier[1]);
+            char go;
+            // Both start when the pipe closes.
+            (void)!::read(barrier[0], &go, 1);
+            const Journal j(path, rotate);
+            bool ok = true;
+            for (int k = 0; k < kLines; ++k)
+                ok = j.append(read(at(1, 1, 0), QStringLiteral("USB w%1").arg(w), QString::number(k),
+                                   QString())) && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        writers.push_back(pid);
+    }
+    ::close(barrier[0]);
+    ::close(barrier[1]);
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral(".1")));
+    std::set<QString> seen;
+    int lines = 0;
+    for (const QString& file : {path + QStringLiteral(".1"), path}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            ++lines;
+            Record r;
+            ASSERT_TRUE(journal::fromLine(line, r)) << line.constData();
+            seen.insert(r.link + QLatin1Char('/') + r.serial);
+        }
+    }
+    EXPECT_EQ(lines, 2 * kLines);
+    EXPECT_EQ(seen.size(), size_t(2 * kLines));
 }
 
 TEST(Journal, RollsOverToOneCompanion) {

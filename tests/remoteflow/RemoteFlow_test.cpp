@@ -1,4 +1,5 @@
 // The remote commands over real HTTP: libcurl against the simulated station on 127.0.0.1.
+#include "support/CorePrinters.h"
 #include "remote/CurlHttpClient.h"
 #include "remote/RemoteCommands.h"
 #include "rules/RulesSupport.h"
@@ -57,11 +58,12 @@ struct Flow {
         watchdog = std::make_unique<usb::CommandWatchdog>(state, ui, t.watchdogMs);
         commands = std::make_unique<RemoteCommands>(cfg, state, http, ui, *watchdog, t.remote);
         QObject::connect(commands.get(), &RemoteCommands::commandEnded, [this] { ++ended; });
+        QObject::connect(commands.get(), &RemoteCommands::ended, [this](const Outcome& o) { outcome = o; });
     }
 
-    bool run(void (RemoteCommands::*command)()) {
+    bool run(Start (RemoteCommands::*command)()) {
         const int before = ended;
-        (commands.get()->*command)();
+        started = (commands.get()->*command)();
         return test::waitUntil([&] { return ended > before; }, 30000);
     }
 
@@ -72,6 +74,8 @@ struct Flow {
     rules::EditorState state;
     test::RecordingUi ui;
     int ended = 0;
+    Start started = Start::Ignored;
+    std::optional<Outcome> outcome; // of the last command that started
     std::unique_ptr<usb::CommandWatchdog> watchdog;
     std::unique_ptr<RemoteCommands> commands;
 };
@@ -83,6 +87,8 @@ TEST(RemoteFlow, ReadEachBlock) {
         Flow f(Page(block - 1));
         const PanelConfig before = f.cfg;
         ASSERT_TRUE(f.run(&RemoteCommands::readCommand)) << block;
+        EXPECT_EQ(f.started, Start::Started) << block;
+        EXPECT_EQ(f.outcome, Outcome(Outcome::Kind::Read)) << block;
         EXPECT_TRUE(f.ui.texts().isEmpty())
             << block << " " << f.ui.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(f.state.mark(Page(block - 1)), PageMark::Synced) << block;
@@ -158,6 +164,7 @@ TEST(RemoteFlow, WriteEachBlock) {
             break;
         }
         ASSERT_TRUE(f.run(&RemoteCommands::writeCommand)) << block;
+        EXPECT_EQ(f.outcome, Outcome(Outcome::Kind::Written)) << block;
         EXPECT_EQ(f.ui.texts(), QStringList{U(kWritten)}) << block;
         EXPECT_EQ(f.state.mark(Page(block - 1)), PageMark::Synced) << block;
 
@@ -212,6 +219,7 @@ TEST(RemoteFlow, WrongPassword) {
         const PanelConfig before = f.cfg;
         ASSERT_TRUE(f.run(command));
         EXPECT_EQ(f.ui.texts(), QStringList{U(kNoAccess)});
+        EXPECT_EQ(f.outcome, Outcome(Outcome::Kind::NoAccess));
         EXPECT_EQ(f.cfg, before);
         EXPECT_TRUE(f.station.panel(57)->sameSettings(f.panel));
         EXPECT_EQ(f.state.mark(Page::Zones), PageMark::None);
@@ -227,6 +235,7 @@ TEST(RemoteFlow, RefusedQueryEndsByTheWatchdog) {
     f.state.setAllMarks(PageMark::Synced);
     ASSERT_TRUE(f.run(&RemoteCommands::readCommand));
     EXPECT_EQ(f.ui.texts(), QStringList{U(kNoAnswer)});
+    EXPECT_EQ(f.outcome, Outcome(Outcome::Kind::NoAnswer));
     EXPECT_EQ(countPath(f.station, "/get_config"), 1);
     EXPECT_EQ(countPath(f.station, "/read_config"), 0);
     for (int p = 0; p < model::kPageCount; ++p)
@@ -260,6 +269,7 @@ TEST(RemoteFlow, ConnectionDroppedWhilePollingMeansBusy) {
     f.station.setFaults(faults);
     ASSERT_TRUE(test::waitUntil([&] { return f.ended == 1; }, 30000));
     EXPECT_EQ(f.ui.texts(), QStringList{U(kServerBusy)});
+    EXPECT_EQ(f.outcome, Outcome(Outcome::Kind::ServerBusy));
     EXPECT_EQ(f.state.mark(Page::Zones), PageMark::None);
     EXPECT_EQ(f.state.mark(Page::Users), PageMark::Synced);
     EXPECT_TRUE(f.state.commandsEnabled);

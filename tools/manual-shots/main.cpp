@@ -51,6 +51,7 @@ class BuildShell : public gui::Shell {
     QString askSavePath(const QString&, const QString&, const QString&) override { return {}; }
     QString askExportPath(const QString&) override { return {}; }
     bool openDocument(const QString&, QString&) override { return false; }
+    void notify(const QString& text) override { messages << text; }
     QStringList messages;
 };
 

@@ -28,7 +28,7 @@ constexpr int kMaxSameSecond = 1000;
 // Only names of this form are ours; nothing else in a folder is ever listed or removed.
 const QRegularExpression& entryName() {
     static const QRegularExpression re(QStringLiteral(
-        "^(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d)([+-])(\\d\\d)(\\d\\d)(?:_(\\d+))?\\.c8z$"));
+        "^(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d)([+-])(\\d\\d)(\\d\\d)(?:_(\\d+))?(?:\\.block([1-4]))?\\.c8z$"));
     return re;
 }
 
@@ -44,6 +44,54 @@ QString offsetText(int seconds) {
     return sign + QStringLiteral("%1%2")
                       .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
                       .arg(seconds % 3600 / 60, 2, 10, QLatin1Char('0'));
+}
+
+// The page of a block read alone, from the entry's name.
+std::optional<rules::Page> pageOf(const QString& fileName) {
+    const QString block = entryName().match(fileName).captured(6);
+    if (block.isEmpty())
+        return std::nullopt;
+    return rules::Page(block.toInt() - 1);
+}
+
+// Copies the values of `page` from `from` into `to`, and nothing else.
+void takePage(model::PanelConfig& to, const model::PanelConfig& from, rules::Page page) {
+    switch (page) {
+    case rules::Page::Network:
+        to.numPPK = from.numPPK;
+        to.serverIP = from.serverIP;
+        to.serverPort = from.serverPort;
+        to.apn = from.apn;
+        to.apn2 = from.apn2;
+        to.pwd = from.pwd;
+        break;
+    case rules::Page::Users:
+        to.users = from.users;
+        to.passwordsHidden = from.passwordsHidden;
+        to.hiddenPasswords = from.hiddenPasswords;
+        break;
+    case rules::Page::Zones:
+        to.lines = from.lines;
+        break;
+    case rules::Page::Params:
+        to.PwdLev1 = from.PwdLev1;
+        to.PwdLev2 = from.PwdLev2;
+        to.LowLevelV = from.LowLevelV;
+        to.HiLevelV = from.HiLevelV;
+        to.ppkType = from.ppkType;
+        to.timeDelay = from.timeDelay;
+        to.timeDelay2 = from.timeDelay2;
+        to.UKworkTime = from.UKworkTime;
+        to.UKon = from.UKon;
+        to.UKoff = from.UKoff;
+        to.UKinvert = from.UKinvert;
+        to.Set1 = from.Set1;
+        to.Set2 = from.Set2;
+        break;
+    case rules::Page::Keys:
+        to.UVICode = from.UVICode;
+        break;
+    }
 }
 
 std::optional<QDateTime> timeOf(const QString& fileName) {
@@ -87,7 +135,7 @@ QString Archive::panelTitle(const QString& panel) {
 }
 
 std::optional<Entry> Archive::store(const QString& panel, const model::PanelConfig& cfg,
-                                    const QDateTime& when, QString* error) {
+                                    const QDateTime& when, QString* error, std::optional<rules::Page> onlyPage) {
     const auto fail = [error](const QString& text) -> std::optional<Entry> {
         if (error)
             *error = text;
@@ -95,9 +143,15 @@ std::optional<Entry> Archive::store(const QString& panel, const model::PanelConf
     };
     if (!safePanel(panel))
         return fail(QStringLiteral("недопустима назва ППК в архіві: %1").arg(printable(panel)));
+    // A block read alone is kept alone: the other pages hold factory values that no one ever takes
+    // from it (opening and comparing take its page only).
+    model::PanelConfig kept;
+    if (onlyPage)
+        takePage(kept, cfg, *onlyPage);
+    const model::PanelConfig& stored = onlyPage ? kept : cfg;
     QByteArray content;
     try {
-        content = model::configFileContent(controller::TController(), cfg);
+        content = model::configFileContent(controller::TController(), stored);
     } catch (const Error& e) {
         return fail(e.text());
     }
@@ -108,14 +162,14 @@ std::optional<Entry> Archive::store(const QString& panel, const model::PanelConf
     if (!makePrivateFolder(dir, &why))
         return fail(why);
 
-    const QByteArray identityText = identityContent(cfg);
+    const QByteArray identityText = identityContent(stored);
     // The same configuration read again from the same panel (five reads in a second, a read after a
     // write that changed nothing) is the newest entry already: that one stands for this read too.
     if (const std::optional<Entry> newest = latest(panel)) {
         QByteArray held;
         QByteArray heldIdentity;
         QString unread;
-        if (model::readSmallFile(newest->path, held, unread) && held == content &&
+        if (newest->page == onlyPage && model::readSmallFile(newest->path, held, unread) && held == content &&
             (model::readSmallFile(identityPath(newest->path), heldIdentity, unread) ||
              !QFileInfo::exists(identityPath(newest->path))) &&
             heldIdentity == identityText)
@@ -124,10 +178,11 @@ std::optional<Entry> Archive::store(const QString& panel, const model::PanelConf
 
     const QDateTime t = when.toOffsetFromUtc(when.offsetFromUtc());
     const QString base = t.toString(kTimeFormat) + offsetText(t.offsetFromUtc());
+    const QString mark = onlyPage ? QStringLiteral(".block%1.c8z").arg(int(*onlyPage) + 1) : QStringLiteral(".c8z");
     // Two reads within one second keep both; a name another process took meanwhile is passed over.
     for (int n = 1; n <= kMaxSameSecond; ++n) {
         const QString path = dir + QLatin1Char('/') + base +
-                             (n == 1 ? QStringLiteral(".c8z") : QStringLiteral("_%1.c8z").arg(n));
+                             (n == 1 ? mark : QStringLiteral("_%1").arg(n) + mark);
         if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
             continue;
         if (!writePrivateFile(path, content, &why)) {
@@ -141,8 +196,8 @@ std::optional<Entry> Archive::store(const QString& panel, const model::PanelConf
             QFile::remove(identityPath(path));
             (void)writePrivateFile(identityPath(path), identityText, &unwritten);
         }
-        prune(panel);
-        return Entry{panel, t, path};
+        prune(panel, path);
+        return Entry{panel, t, path, onlyPage};
     }
     return fail(why.isEmpty() ? QStringLiteral("забагато зчитувань за одну секунду") : why);
 }
@@ -172,7 +227,7 @@ std::vector<Entry> Archive::entries(const QString& panel) const {
         const QStringList files = dir.entryList({QStringLiteral("*.c8z")}, QDir::Files, QDir::Name);
         for (const QString& f : files) {
             if (const std::optional<QDateTime> t = timeOf(f))
-                out.push_back({panel, *t, dir.filePath(f)});
+                out.push_back({panel, *t, dir.filePath(f), pageOf(f)});
         }
     }
     // Newest first; within one second the later copy (the higher suffix) first.
@@ -244,14 +299,33 @@ Identity Archive::identity(const Entry& entry) {
 }
 
 bool Archive::open(const Entry& entry, model::PanelConfig& cfg, Ui& ui) {
-    return model::openConfigFile(controller::TController(), entry.path, cfg, ui);
+    if (!entry.page)
+        return model::openConfigFile(controller::TController(), entry.path, cfg, ui);
+    model::PanelConfig whole = cfg;
+    if (!model::openConfigFile(controller::TController(), entry.path, whole, ui))
+        return false;
+    takePage(cfg, whole, *entry.page);
+    return true;
 }
 
-void Archive::prune(const QString& panel) const {
-    const std::vector<Entry> all = entries(panel);
-    for (size_t k = size_t(std::max(m_keep, 0)); k < all.size(); ++k) {
-        QFile::remove(all[k].path);
-        QFile::remove(identityPath(all[k].path));
+std::vector<rules::Page> Archive::pagesOf(const Entry& entry) {
+    if (entry.page)
+        return {*entry.page};
+    return {rules::Page::Network, rules::Page::Users, rules::Page::Zones, rules::Page::Params,
+            rules::Page::Keys};
+}
+
+void Archive::prune(const QString& panel, const QString& justStored) const {
+    // The entry just stored stays whatever its time says (a clock set back names it older than the
+    // kept ones): the oldest of the others go.
+    std::vector<Entry> others = entries(panel);
+    others.erase(std::remove_if(others.begin(), others.end(),
+                                [&justStored](const Entry& e) { return e.path == justStored; }),
+                 others.end());
+    const size_t keepOthers = size_t(std::max(m_keep - 1, 0));
+    for (size_t k = keepOthers; k < others.size(); ++k) {
+        QFile::remove(others[k].path);
+        QFile::remove(identityPath(others[k].path));
     }
 }
 

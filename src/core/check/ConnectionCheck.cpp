@@ -87,6 +87,7 @@ void ConnectionCheck::report(bool ok, const QString& text) {
 
 void ConnectionCheck::end(bool ok) {
     m_running = false;
+    m_passed = ok;
     emit finished(ok);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Outcome.h"
 #include "remote/HttpClient.h"
 #include "usb/PanelReader.h"
 #include "usb/SerialPort.h"
@@ -35,6 +36,8 @@ class ConnectionCheck : public QObject {
     using QObject::QObject;
     virtual void start() = 0;
     bool running() const { return m_running; }
+    // How the check ended: Passed, or Stopped at its last step (meaningless while it runs).
+    Outcome outcome() const { return Outcome(m_passed ? Outcome::Kind::Passed : Outcome::Kind::Stopped); }
     // Every line reported so far.
     const std::vector<Step>& steps() const { return m_steps; }
 
@@ -47,6 +50,7 @@ class ConnectionCheck : public QObject {
     void report(bool ok, const QString& text);
     void end(bool ok);
     bool m_running = false;
+    bool m_passed = false;
 
   private:
     std::vector<Step> m_steps;

@@ -13,7 +13,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -39,6 +42,57 @@ QString companion(const QString& path) {
     return path + QStringLiteral(".1");
 }
 
+// A line's lock: rotation and append by two processes at once never lose or mix a line. A lock left
+// by a process that died is taken over once it is stale.
+constexpr int kLockWaitMs = 5000;
+
+QString lockPath(const QString& path) {
+    return path + QStringLiteral(".lock");
+}
+
+// Hands the lines of `path` to `visit` from the last to the first, a block at a time; false when
+// `visit` asked to stop. A file that is not a regular file has no lines.
+bool linesBackwards(const QString& path, const std::function<bool(const QByteArray&)>& visit) {
+    QFile file;
+    QString unread;
+    if (platform::openRegularFile(path, file, unread) != platform::OpenResult::Opened)
+        return true;
+    constexpr qint64 kBlock = 64 * 1024;
+    qint64 pos = file.size();
+    QByteArray tail;       // the end of a line whose start lies further back
+    bool overlong = false; // the line being gathered is too long to be one of ours
+    while (pos > 0) {
+        const qint64 n = std::min(kBlock, pos);
+        pos -= n;
+        if (!file.seek(pos))
+            return true;
+        const QByteArray block = file.read(n);
+        if (block.size() != n)
+            return true;
+        tail.prepend(block);
+        qsizetype end = tail.size();
+        while (end > 0) {
+            const qsizetype nl = tail.lastIndexOf('\n', end - 1);
+            if (nl < 0)
+                break;
+            const QByteArray line = tail.mid(nl + 1, end - nl - 1);
+            if (overlong)
+                overlong = false;
+            else if (!line.trimmed().isEmpty() && !visit(line))
+                return false;
+            end = nl;
+        }
+        tail.truncate(end);
+        if (tail.size() >= kMaxLine) {
+            tail.clear();
+            overlong = true;
+        }
+    }
+    if (!overlong && !tail.trimmed().isEmpty())
+        return visit(tail);
+    return true;
+}
+
 void readFile(const QString& path, const QDateTime& since, std::vector<Record>& out) {
     QFile file;
     QString unread;
@@ -60,7 +114,7 @@ void readFile(const QString& path, const QDateTime& since, std::vector<Record>& 
 
 bool Record::operator==(const Record& o) const {
     return time == o.time && operation == o.operation && link == o.link && serial == o.serial &&
-           block == o.block && outcome == o.outcome && message == o.message && file == o.file &&
+           panel == o.panel && block == o.block && outcome == o.outcome && message == o.message && file == o.file &&
            archive == o.archive && changed == o.changed;
 }
 
@@ -80,6 +134,8 @@ QByteArray toLine(const Record& r) {
     put(w, "operation", r.operation);
     put(w, "link", r.link);
     put(w, "serial", r.serial);
+    if (!r.panel.isEmpty())
+        put(w, "panel", r.panel);
     put(w, "block", r.block);
     put(w, "outcome", r.outcome);
     if (!r.message.isEmpty())
@@ -117,6 +173,7 @@ bool fromLine(const QByteArray& line, Record& r) {
         return false;
     out.link = o.value(QLatin1String("link")).toString();
     out.serial = o.value(QLatin1String("serial")).toString();
+    out.panel = o.value(QLatin1String("panel")).toString();
     out.block = o.value(QLatin1String("block")).toString();
     out.outcome = o.value(QLatin1String("outcome")).toString();
     out.message = o.value(QLatin1String("message")).toString();
@@ -148,8 +205,12 @@ bool Journal::append(Record record, QString* error) const {
     QString why;
     if (!makePrivateFolder(QFileInfo(m_path).absolutePath(), &why))
         return fail(why);
+    // Two writers take turns. Should the lock not come (a folder that takes no lock file), the line is
+    // still appended in one write; only the rotation waits for a turn.
+    QLockFile lock(lockPath(m_path));
+    const bool locked = lock.tryLock(kLockWaitMs);
     const QFileInfo info(m_path);
-    if (info.isFile() && info.size() >= m_rotate) {
+    if (locked && info.isFile() && info.size() >= m_rotate) {
         QFile::remove(companion(m_path));
         // The companion is the journal renamed: it keeps the journal's owner-only mode.
         QFile::rename(m_path, companion(m_path));
@@ -168,10 +229,25 @@ bool Journal::append(Record record, QString* error) const {
     }
     // A journal an earlier version left readable by others is closed to them now.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray line = toLine(record) + '\n';
+    // A line cut short before (a full disk, a crash) is ended, so this one starts whole.
+    const qint64 before = file.size();
+    if (before > 0) {
+        QFile last;
+        QString unread;
+        char c = '\n';
+        if (platform::openRegularFile(m_path, last, unread) == platform::OpenResult::Opened &&
+            last.seek(before - 1) && last.getChar(&c) && c != '\n')
+            line.prepend('\n');
+    }
     // One write of the whole line on a file opened for appending: lines of two writers never mix.
-    const QByteArray line = toLine(record) + '\n';
-    if (file.write(line) != line.size())
-        return fail(fileErrorText(file));
+    if (file.write(line) != line.size() || !file.flush()) {
+        const QString error = fileErrorText(file);
+        // What did get written is taken back: the journal never keeps half a line.
+        if (locked)
+            file.resize(before);
+        return fail(error);
+    }
     return true;
 }
 
@@ -182,19 +258,49 @@ std::vector<Record> Journal::records(const QDateTime& since) const {
     return out;
 }
 
-std::optional<Record> Journal::lastRead(const QString& link, const QString& block) const {
-    const std::vector<Record> all = records();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (it->operation == op::kRead && it->outcome == outcome::kOk && it->link == link &&
-            (block.isEmpty() || it->block == block) && !it->archive.isEmpty())
-            return *it;
-    }
-    return std::nullopt;
+void Journal::newestFirst(const std::function<bool(const Record&)>& visit) const {
+    const auto each = [&visit](const QByteArray& line) {
+        Record r;
+        if (!fromLine(line.trimmed(), r))
+            return true;
+        return visit(r);
+    };
+    if (linesBackwards(m_path, each))
+        linesBackwards(companion(m_path), each);
+}
+
+std::vector<Record> Journal::newest(size_t count, const QDateTime& since) const {
+    std::vector<Record> out;
+    if (count == 0)
+        return out;
+    newestFirst([&](const Record& r) {
+        if (!since.isValid() || r.time >= since)
+            out.push_back(r);
+        return out.size() < count;
+    });
+    return out;
+}
+
+std::optional<Record> Journal::lastReadOfPanel(const QString& panel, const QString& block) const {
+    std::optional<Record> found;
+    if (panel.isEmpty())
+        return found;
+    newestFirst([&](const Record& r) {
+        if (r.operation == op::kRead && r.outcome == outcome::kOk && r.panel == panel &&
+            (block.isEmpty() || r.block == block) && !r.archive.isEmpty()) {
+            found = r;
+            return false;
+        }
+        return true;
+    });
+    return found;
 }
 
 QDateTime parseSince(const QString& text) {
     const QString t = text.trimmed();
-    const QDate date = QDate::fromString(t, Qt::ISODate);
+    // A date alone is the start of that day; Qt would also read the date of a longer text and drop
+    // its time.
+    const QDate date = t.size() == 10 ? QDate::fromString(t, Qt::ISODate) : QDate();
     if (date.isValid())
         return date.startOfDay();
     QString iso = t;

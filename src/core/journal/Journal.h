@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct Record {
     QString operation;   // op::
     QString link;        // "USB /dev/ttyUSB0", "ПЦС 127.0.0.1:15001, № ППК 1201"; empty for files
     QString serial;      // the panel's serial number when known
+    QString panel;       // the panel's key ("serial:0001234", "station:127.0.0.1:15001/1201"), when known
     QString block;       // "1".."4" for a station block, "1-5" for a whole configuration over USB
     QString outcome;     // outcome::
     QString message;     // what the user was told, when something went wrong
@@ -49,9 +51,10 @@ QString stationLink(const QString& serverIP, int serverPort, int panelNumber);
 QByteArray toLine(const Record& record);
 bool fromLine(const QByteArray& line, Record& record);
 
-// The journal file. Appending writes one whole line at a time, so the window and the command-line tool
-// may append together. When the file passes kRotateBytes it is renamed to its ".1" companion (which it
-// replaces) and a new file begins; reading takes both.
+// The journal file. The window and the command-line tool may append together: rotation and append
+// happen under a lock file beside the journal, and each line is written whole or not at all. When the
+// file passes kRotateBytes it is renamed to its ".1" companion (which it replaces) and a new file
+// begins; reading takes both.
 class Journal {
   public:
     static constexpr qint64 kRotateBytes = 4 * 1024 * 1024;
@@ -64,12 +67,18 @@ class Journal {
     bool append(Record record, QString* error = nullptr) const;
 
     // Every readable record, oldest first; with `since` valid, only those at or after it. Lines that
-    // do not read are skipped.
+    // do not read are skipped. Loads the whole journal: for tests and small journals.
     std::vector<Record> records(const QDateTime& since = QDateTime()) const;
 
-    // The newest successful read over `link` (and of `block`, when not empty) that left an archive
+    // Hands the records to `visit` newest first, reading the files from their ends a block at a time,
+    // so a journal of any size costs only what is visited; stops when `visit` returns false.
+    void newestFirst(const std::function<bool(const Record&)>& visit) const;
+    // At most `count` of the newest records (at or after `since`, when valid), newest first.
+    std::vector<Record> newest(size_t count, const QDateTime& since = QDateTime()) const;
+
+    // The newest successful read of `panel` (and of `block`, when not empty) that left an archive
     // entry: where "changed since the last read" starts.
-    std::optional<Record> lastRead(const QString& link, const QString& block = QString()) const;
+    std::optional<Record> lastReadOfPanel(const QString& panel, const QString& block = QString()) const;
 
   private:
     QString m_path;

@@ -105,4 +105,37 @@ void decodeFileText(const TController& ctl, const QString& text, PanelConfig& cf
     unpackRedundant(cfg, ip, port);
 }
 
+namespace {
+
+// The panel's frame carries its identity in the gap after block 5, one byte per character.
+constexpr int kFirmwarePos = 902;
+constexpr int kSerialLowPos = 951;
+constexpr int kSerialHighPos = 952;
+// A frame this long carries the redundant block.
+constexpr qsizetype kWithRedundant = 996;
+
+int byteAt(const QString& text, int position) {
+    return position <= text.size() ? text[position - 1].unicode() & 0xFF : 0;
+}
+
+} // namespace
+
+QString frameSerialNumber(const QString& received) {
+    const int serial = byteAt(received, kSerialHighPos) * 256 + byteAt(received, kSerialLowPos);
+    return QStringLiteral("000") + QString::number(serial);
+}
+
+void decodeReceivedFrame(const TController& ctl, const QString& received, PanelConfig& cfg, Ui& ui) {
+    cfg.passwordsHidden = false;
+    cfg.serialNumber = frameSerialNumber(received);
+    decodeFrameBlocks(ctl, received, cfg, ui);
+    if (received.size() >= kWithRedundant) {
+        QString ip;
+        QString port;
+        if (ctl.FindRedundantIP(received, ip, port))
+            unpackRedundant(cfg, ip, port);
+    }
+    cfg.firmwareVersion = QString::number(byteAt(received, kFirmwarePos) + 1);
+}
+
 } // namespace zorel8z::model

@@ -37,4 +37,14 @@ void decodeFrameBlocks(const controller::TController& ctl, const QString& text, 
 // written, so callers decode into a copy.
 void decodeFileText(const controller::TController& ctl, const QString& text, PanelConfig& cfg, Ui& ui);
 
+// The serial number in a panel's frame as received (one character per byte), as the window shows it
+// ("0004242").
+QString frameSerialNumber(const QString& received);
+
+// Everything a panel's frame as received holds: blocks 1..5, the redundant server when the frame
+// carries it, the serial number and the firmware version; what decoding the parameters says on the
+// way goes to `ui`. The one decoder of the USB read and of every read into a copy. Throws on the
+// first block that does not decode; callers decode into a copy.
+void decodeReceivedFrame(const controller::TController& ctl, const QString& received, PanelConfig& cfg, Ui& ui);
+
 } // namespace zorel8z::model

@@ -23,7 +23,7 @@ namespace {
 
 // A poll has two outcomes besides the block, and a refused query still has to hand its worker back:
 // these travel the same way as the three message identifiers, with numbers next to theirs.
-enum Outcome : int {
+enum PollResult : int {
     PollNoData = 0x0404,
     PollEmpty = 0x0405,
     QueryRefused = 0x0406,
@@ -165,7 +165,7 @@ RemoteCommands::RemoteCommands(PanelConfig& cfg, rules::EditorState& state, Http
         if (!m_endedByWatchdog)
             return;
         m_endedByWatchdog = false;
-        emit commandEnded();
+        finish(Outcome(Outcome::Kind::NoAnswer));
     });
 }
 
@@ -198,20 +198,24 @@ void RemoteCommands::startWorker(Request request) {
     m_worker->start();
 }
 
-void RemoteCommands::readCommand() {
+void RemoteCommands::finish(const Outcome& outcome) {
+    emit ended(outcome);
+    emit commandEnded();
+}
+
+Start RemoteCommands::readCommand() {
     if (busy())
-        return;
+        return Start::Ignored;
     // The key codes never travel through the station.
-    if (m_state.mode != rules::Mode::Remote || m_state.openPage == Page::Keys ||
-        !rules::CheckRemoteAccess(m_state, m_ui)) {
+    if (m_state.mode != rules::Mode::Remote || m_state.openPage == Page::Keys) {
         emit commandEnded();
-        return;
+        return Start::Ignored;
     }
     // The address is used as the field holds it, but one that does not name a station would reach
     // none, or the wrong one, and only after the watchdog's time.
-    if (!rules::CheckRemoteServerIP(m_state.meRemoteServerIP, m_ui)) {
+    if (!rules::CheckRemoteAccess(m_state, m_ui) || !rules::CheckRemoteServerIP(m_state.meRemoteServerIP, m_ui)) {
         emit commandEnded();
-        return;
+        return Start::Refused;
     }
     m_state.commandsEnabled = false;
     m_readBlock = int(m_state.openPage) + 1;
@@ -224,15 +228,19 @@ void RemoteCommands::readCommand() {
     m_watchdog.start();
     m_state.changePPKNumVisible = true;
     emit stateChanged();
+    return Start::Started;
 }
 
-void RemoteCommands::writeCommand() {
+Start RemoteCommands::writeCommand() {
     if (busy())
-        return;
-    if (m_state.mode != rules::Mode::Remote || m_state.openPage == Page::Keys ||
-        rules::writeSequence(m_cfg, m_state, m_ui) == rules::Verdict::Stop) {
+        return Start::Ignored;
+    if (m_state.mode != rules::Mode::Remote || m_state.openPage == Page::Keys) {
         emit commandEnded();
-        return;
+        return Start::Ignored;
+    }
+    if (rules::writeSequence(m_cfg, m_state, m_ui) == rules::Verdict::Stop) {
+        emit commandEnded();
+        return Start::Refused;
     }
 
     const int block = int(m_state.openPage) + 1;
@@ -243,7 +251,7 @@ void RemoteCommands::writeCommand() {
     } catch (const Error& e) {
         m_ui.showMessage(MsgIcon::Error, e.text());
         emit commandEnded();
-        return;
+        return Start::Refused;
     }
 
     m_state.changePPKNumVisible = true;
@@ -252,6 +260,7 @@ void RemoteCommands::writeCommand() {
     m_writing = true;
     startWorker(std::move(write));
     emit stateChanged();
+    return Start::Started;
 }
 
 QStringList RemoteCommands::blockFields(int block) const {
@@ -338,7 +347,7 @@ void RemoteCommands::serverBusy() {
     m_state.commandsEnabled = true;
     emit stateChanged();
     m_ui.showMessage(MsgIcon::Error, msg::kServerBusy);
-    emit commandEnded();
+    finish(Outcome(Outcome::Kind::ServerBusy));
 }
 
 void RemoteCommands::onRemoteReadDone() {
@@ -369,7 +378,7 @@ void RemoteCommands::onRemoteReadDone() {
     } catch (const Error& e) {
         emit stateChanged();
         m_ui.showMessage(MsgIcon::Error, e.text());
-        emit commandEnded();
+        finish(Outcome(Outcome::Kind::BrokenFrame));
         return;
     }
 
@@ -379,7 +388,7 @@ void RemoteCommands::onRemoteReadDone() {
             m_ui.showMessage(MsgIcon::Error, msg::kNoAccess);
         else
             m_ui.showMessage(MsgIcon::Error, msg::kStationErrorPrefix + QString::number(status));
-        emit commandEnded();
+        finish(status == 1 ? Outcome(Outcome::Kind::NoAccess) : Outcome::stationError(status));
         return;
     }
 
@@ -388,7 +397,7 @@ void RemoteCommands::onRemoteReadDone() {
     m_state.setMark(page, PageMark::Synced);
     emit pageFilled(page);
     emit stateChanged();
-    emit commandEnded();
+    finish(Outcome(Outcome::Kind::Read));
 }
 
 void RemoteCommands::applyBlock(PanelConfig next) {
@@ -427,7 +436,7 @@ void RemoteCommands::onRemoteWriteDone(const QString& reply) {
     } catch (const Error& e) {
         emit stateChanged();
         m_ui.showMessage(MsgIcon::Error, e.text());
-        emit commandEnded();
+        finish(Outcome(Outcome::Kind::BadReply));
         return;
     }
     if (result == 0)
@@ -439,7 +448,9 @@ void RemoteCommands::onRemoteWriteDone(const QString& reply) {
         m_ui.showMessage(MsgIcon::Error, msg::kNoAccess);
     else
         m_ui.showMessage(MsgIcon::Error, msg::kStationErrorPrefix + QString::number(result));
-    emit commandEnded();
+    finish(result == 0   ? Outcome(Outcome::Kind::Written)
+           : result == 1 ? Outcome(Outcome::Kind::NoAccess)
+                         : Outcome::stationError(result));
 }
 
 } // namespace zorel8z::remote

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Errors.h"
+#include "common/Outcome.h"
 #include "common/Ui.h"
 #include "controller/TController.h"
 #include "model/PanelConfig.h"
@@ -56,13 +57,12 @@ class RemoteCommands : public QObject {
     // The read command in remote mode: query, then polls until the block arrives or the watchdog.
     // Refused, with its message, for a panel number of 0 or above 65535, an empty password, a port
     // outside 1..65535 or an address that does not name a station (not four decimal groups, or all
-    // zeros); refused silently
-    // outside remote mode or on the key page. A refusal ends the command at once (commandEnded).
-    // Does nothing at all while a remote command is running.
-    void readCommand();
+    // zeros); ignored silently outside remote mode or on the key page. A refusal ends the command at
+    // once (commandEnded). Does nothing at all while a remote command is running (Ignored).
+    Start readCommand();
     // The write command in remote mode: the write sequence (its messages on refusal), then one write
     // request with the open page's block. Does nothing at all while a remote command is running.
-    void writeCommand();
+    Start writeCommand();
 
     // Whether a remote command is under way, or a request of one that has ended (by the watchdog)
     // still holds the client.
@@ -76,6 +76,10 @@ class RemoteCommands : public QObject {
     void stateChanged();
     // The command has ended, whichever way (success, refusal, busy, watchdog, failed write).
     void commandEnded();
+    // A command that started has ended, its messages shown (just before commandEnded()): a read
+    // with Read, ServerBusy, NoAnswer (the watchdog), BrokenFrame, NoAccess or StationError; a write
+    // with Written, BadReply, NoAccess or StationError.
+    void ended(const zorel8z::Outcome& outcome);
 
   protected:
     bool event(QEvent* e) override;
@@ -96,6 +100,7 @@ class RemoteCommands : public QObject {
     void onWatchdogExpiring();
     void serverBusy();
     void applyBlock(model::PanelConfig next);
+    void finish(const Outcome& outcome);
 
     model::PanelConfig& m_cfg;
     rules::EditorState& m_state;

@@ -13,12 +13,7 @@ namespace zorel8z::usb {
 namespace {
 
 constexpr qint64 kFrameMin = 900;
-constexpr qint64 kWithRedundant = 996;
 const QByteArray kReadRequest("@\r\n", 3);
-
-int byteAt(const QString& text, int position) {
-    return position <= text.size() ? text[position - 1].unicode() & 0xFF : 0;
-}
 
 class NoteUi : public Ui {
   public:
@@ -31,20 +26,27 @@ class NoteUi : public Ui {
 
 } // namespace
 
-void decodeReceivedFrame(const QString& received, model::PanelConfig& cfg, QStringList& notes) {
-    const controller::TController ctl;
-    NoteUi ui(notes);
-    cfg.passwordsHidden = false;
-    const int serial = byteAt(received, 952) * 256 + byteAt(received, 951);
-    cfg.serialNumber = QStringLiteral("000") + QString::number(serial);
-    model::decodeFrameBlocks(ctl, received, cfg, ui);
-    if (received.size() >= kWithRedundant) {
-        QString ip;
-        QString port;
-        if (ctl.FindRedundantIP(received, ip, port))
-            model::unpackRedundant(cfg, ip, port);
+Outcome outcomeOf(const PanelRead& read) {
+    switch (read.outcome) {
+    case PanelRead::Outcome::Read:
+        return Outcome::withSerial(Outcome::Kind::Read, read.config.serialNumber);
+    case PanelRead::Outcome::NoAnswer:
+        return Outcome(Outcome::Kind::NoAnswer);
+    case PanelRead::Outcome::NotAFrame:
+        return Outcome::received(Outcome::Kind::ShortReply, read.received);
+    case PanelRead::Outcome::BadFrame:
+        return Outcome(Outcome::Kind::BrokenFrame);
+    case PanelRead::Outcome::PortError:
+        return Outcome(Outcome::Kind::PortError);
+    case PanelRead::Outcome::KeptSending:
+        return Outcome::received(Outcome::Kind::KeptSending, read.received);
     }
-    cfg.firmwareVersion = QString::number(byteAt(received, 902) + 1);
+    return Outcome(Outcome::Kind::NoAnswer);
+}
+
+void decodeReceivedFrame(const QString& received, model::PanelConfig& cfg, QStringList& notes) {
+    NoteUi ui(notes);
+    model::decodeReceivedFrame(controller::TController(), received, cfg, ui);
 }
 
 PanelReader::PanelReader(SerialPort& port, UsbCommands* commands, int answerMs, QObject* parent)

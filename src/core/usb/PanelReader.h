@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Outcome.h"
 #include "model/PanelConfig.h"
 #include "usb/SerialPort.h"
 
@@ -79,6 +80,10 @@ private:
     bool m_openedHere = false;
     QString m_lastError;
 };
+
+// A read into a copy as the outcome of a command: Read (with the serial number), NoAnswer, ShortReply,
+// BrokenFrame, PortError or KeptSending (with the bytes received).
+Outcome outcomeOf(const PanelRead& read);
 
 // The panel's frame as received (one character per byte) decoded into `cfg`: blocks 1..5, the
 // redundant server when the frame carries it, the serial number and the firmware version. Throws

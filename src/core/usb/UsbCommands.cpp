@@ -14,12 +14,7 @@ using model::PageMark;
 
 namespace {
 constexpr qint64 kFrameMin = 900;
-constexpr qint64 kWithRedundant = 996;
 const QByteArray kReadRequest("@\r\n", 3);
-
-int byteAt(const QString& text, int position) {
-    return position <= text.size() ? text[position - 1].unicode() & 0xFF : 0;
-}
 } // namespace
 
 UsbCommands::UsbCommands(model::PanelConfig& cfg, rules::EditorState& state, SerialPort& port, Ui& ui,
@@ -31,10 +26,20 @@ UsbCommands::UsbCommands(model::PanelConfig& cfg, rules::EditorState& state, Ser
     m_delayCheck.setTimerType(Qt::PreciseTimer);
     m_delayCheck.setInterval(timings.delayCheckMs);
     connect(&m_delayCheck, &QTimer::timeout, this, &UsbCommands::onDelayCheckTick);
-    // Whichever command the watchdog ends, a write waiting here has ended too.
-    connect(&m_watchdog, &CommandWatchdog::expiring, this, [this] { m_writing = false; });
+    // Whichever command the watchdog ends, a write waiting here has ended too; its end is told once
+    // the watchdog has said its piece.
+    connect(&m_watchdog, &CommandWatchdog::expiring, this, [this] {
+        m_writing = false;
+        m_writeExpired = m_writePending;
+    });
     connect(&m_watchdog, &CommandWatchdog::stateChanged, this, &UsbCommands::stateChanged);
-    connect(&m_watchdog, &CommandWatchdog::expired, this, &UsbCommands::watchdogExpired);
+    connect(&m_watchdog, &CommandWatchdog::expired, this, [this] {
+        emit watchdogExpired();
+        if (m_writeExpired) {
+            m_writeExpired = false;
+            endWrite(unacknowledged());
+        }
+    });
     // A remote command that ended while a write waits here for its acknowledgement.
     connect(&m_watchdog, &CommandWatchdog::stopped, this, [this] {
         if (m_writing)
@@ -54,24 +59,35 @@ void UsbCommands::showOpenError() {
     showUsbError(advice.isEmpty() ? m_lastError : m_lastError + QStringLiteral("\r\n") + advice);
 }
 
-void UsbCommands::readCommand() {
+Start UsbCommands::readCommand() {
     // The hidden passwords are dropped only once a frame has been applied: a failed read must not
     // lose them from the next write.
     if (!m_state.portSelected) {
         m_ui.showMessage(MsgIcon::Error, rules::msg::kNoComPort);
-        return;
+        return Start::Refused;
     }
+    const bool joined = m_readPending && m_delayCheck.isActive();
+    // A frame that comes now answers this request, not an earlier write: that write is over.
+    m_writing = false;
+    if (m_writePending)
+        endWrite(Outcome(Outcome::Kind::Cancelled));
     m_receivedText.clear();
     m_lastError.clear();
-    // A frame that comes now answers this request, not an earlier write.
-    m_writing = false;
+    if (!joined) {
+        m_lineBroke = false;
+        m_portFailed = false;
+    }
+    m_readPending = true;
     if (!m_port.open()) {
+        m_portFailed = true;
         showOpenError();
     } else {
         // A stale tail of an earlier reply must not join this one.
         m_port.discardInput();
-        if (!m_port.write(kReadRequest))
+        if (!m_port.write(kReadRequest)) {
+            m_portFailed = true;
             showUsbError(m_lastError);
+        }
     }
     m_state.portListEnabled = false;
     if (!m_delayCheck.isActive())
@@ -79,16 +95,24 @@ void UsbCommands::readCommand() {
     m_state.commandsEnabled = false;
     m_watchdog.start();
     emit stateChanged();
+    return joined ? Start::Joined : Start::Started;
 }
 
-void UsbCommands::writeCommand() {
+Start UsbCommands::writeCommand() {
     if (rules::writeStart(m_cfg, m_state, m_ui) == rules::Verdict::Stop)
-        return;
+        return Start::Refused;
     if (m_state.mode != rules::Mode::Local)
-        return; // the remote write takes over
+        return Start::Ignored; // the remote write takes over
     if (rules::localWriteChecks(m_cfg, m_state, m_ui) == rules::Verdict::Stop)
-        return;
+        return Start::Refused;
 
+    const bool joined = m_writePending && m_writing;
+    if (!joined) {
+        m_lineBroke = false;
+        m_portFailed = false;
+    }
+    m_writePending = true;
+    m_writeExpired = false;
     m_watchdog.start();
     m_state.commandsEnabled = false;
     m_writing = true;
@@ -97,22 +121,48 @@ void UsbCommands::writeCommand() {
     const bool opened = m_port.open();
     m_state.progressVisible = true;
     emit stateChanged();
+    const Start started = joined ? Start::Joined : Start::Started;
     if (!opened) {
         // The watchdog gives the buttons back with its own report.
+        m_portFailed = true;
         showOpenError();
-        return;
+        return started;
     }
     QByteArray frame;
     try {
         frame = model::buildWriteFrame(m_ctl, m_cfg, true).toLatin1();
     } catch (const Error& e) {
+        m_portFailed = true;
         showUsbError(e.text());
-        return;
+        return started;
     }
     m_port.discardInput();
     m_lastWriteFrame = frame;
-    if (!m_port.write(frame))
+    if (!m_port.write(frame)) {
+        m_portFailed = true;
         showUsbError(m_lastError);
+    }
+    return started;
+}
+
+void UsbCommands::endRead(const Outcome& outcome) {
+    if (!m_readPending)
+        return;
+    m_readPending = false;
+    emit readEnded(outcome);
+}
+
+void UsbCommands::endWrite(const Outcome& outcome) {
+    if (!m_writePending)
+        return;
+    m_writePending = false;
+    emit writeEnded(outcome);
+}
+
+Outcome UsbCommands::unacknowledged() const {
+    if (m_portFailed)
+        return Outcome(Outcome::Kind::PortError);
+    return Outcome(m_lineBroke ? Outcome::Kind::LineBroken : Outcome::Kind::NoAnswer);
 }
 
 void UsbCommands::onReceived(qint64 count) {
@@ -131,6 +181,7 @@ void UsbCommands::onReceived(qint64 count) {
 
 void UsbCommands::acknowledged() {
     m_writing = false;
+    m_writeExpired = false;
     m_state.progressVisible = false;
     m_watchdog.stop();
     m_state.setAllMarks(PageMark::Synced);
@@ -140,6 +191,7 @@ void UsbCommands::acknowledged() {
     emit stateChanged();
     if (!m_writeMessageDeferred)
         m_ui.showMessage(MsgIcon::Information, msg::kWritten);
+    endWrite(Outcome(Outcome::Kind::Written));
 }
 
 void UsbCommands::decodeFrame(qint64 count) {
@@ -153,27 +205,21 @@ void UsbCommands::decodeFrame(qint64 count) {
     m_state.portListEnabled = true;
     m_delayCheck.stop();
     m_receivedText = QString::fromLatin1(m_port.read(count));
+    const QString serial = model::frameSerialNumber(m_receivedText);
 
     // Decode into a copy: either every block decoded and the whole copy applies, or nothing changes.
     model::PanelConfig next = m_cfg;
-    next.passwordsHidden = false;
     try {
-        const int serial = byteAt(m_receivedText, 952) * 256 + byteAt(m_receivedText, 951);
-        next.serialNumber = QStringLiteral("000") + QString::number(serial);
-        model::decodeFrameBlocks(m_ctl, m_receivedText, next, m_ui);
-        if (count >= kWithRedundant) {
-            QString ip;
-            QString port;
-            if (m_ctl.FindRedundantIP(m_receivedText, ip, port))
-                model::unpackRedundant(next, ip, port);
-        }
-        next.firmwareVersion = QString::number(byteAt(m_receivedText, 902) + 1);
+        model::decodeReceivedFrame(m_ctl, m_receivedText, next, m_ui);
     } catch (const Error& e) {
         m_state.commandsEnabled = true;
         emit stateChanged();
         m_ui.showMessage(MsgIcon::Error, e.text());
         if (answersWrite)
             m_ui.showMessage(MsgIcon::Warning, msg::kFrameInsteadOfAck);
+        endRead(Outcome::withSerial(Outcome::Kind::BrokenFrame, serial));
+        if (answersWrite)
+            endWrite(Outcome::withSerial(Outcome::Kind::FrameInsteadOfAck, serial));
         return;
     }
     m_cfg = next;
@@ -184,6 +230,9 @@ void UsbCommands::decodeFrame(qint64 count) {
     emit stateChanged();
     if (answersWrite)
         m_ui.showMessage(MsgIcon::Warning, msg::kFrameInsteadOfAck);
+    endRead(Outcome::withSerial(Outcome::Kind::Read, serial));
+    if (answersWrite)
+        endWrite(Outcome::withSerial(Outcome::Kind::FrameInsteadOfAck, serial));
 }
 
 void UsbCommands::endCommand(bool closePort) {
@@ -210,12 +259,14 @@ void UsbCommands::onDelayCheckTick() {
         endCommand(true);
         m_ui.showMessage(MsgIcon::Error, msg::kNoAccessPrefix + m_port.portName() + QStringLiteral(".\r\n") +
                                              msg::kNoAccessAdvice);
+        endRead(Outcome(m_lineBroke ? Outcome::Kind::LineBroken : Outcome::Kind::NoAnswer));
         return;
     }
     if (m_receivedText.size() < kFrameMin || !m_state.commandsEnabled) {
         const qint64 length = m_receivedText.size() + dropped;
         endCommand(true);
         m_ui.showMessage(MsgIcon::Warning, msg::kRepeatRead + QString::number(length));
+        endRead(Outcome::received(Outcome::Kind::ShortReply, length));
     }
 }
 
@@ -224,6 +275,8 @@ bool UsbCommands::watchdogRunning() const {
 }
 
 void UsbCommands::onLineBreak() {
+    if (m_readPending || m_writePending)
+        m_lineBroke = true;
     m_ui.showMessage(MsgIcon::Information, msg::kLineBroken);
     m_port.close();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Outcome.h"
 #include "common/Ui.h"
 #include "controller/TController.h"
 #include "model/PanelConfig.h"
@@ -41,10 +42,18 @@ class UsbCommands : public QObject {
     UsbCommands(model::PanelConfig& cfg, rules::EditorState& state, SerialPort& port, Ui& ui,
                 CommandWatchdog& watchdog, UsbTimings timings = {}, QObject* parent = nullptr);
 
-    // The read command: "@" CR LF, then the delay check and the watchdog.
-    void readCommand();
-    // The write command in local mode: checks, then the whole frame, then wait for "-<".
-    void writeCommand();
+    // The read command: "@" CR LF, then the delay check and the watchdog. Refused (with its message)
+    // when no port is chosen; a read given while one waits joins it (the request goes out again, the
+    // first read's delay check goes on). readEnded() follows a read that started.
+    Start readCommand();
+    // The write command in local mode: checks, then the whole frame, then wait for "-<". Refused by
+    // a check (its message shown); ignored in remote mode, where the remote write takes over; a write
+    // given while one waits for its acknowledgement joins it. writeEnded() follows a write that
+    // started.
+    Start writeCommand();
+    // A read or a write has started and not yet ended.
+    bool readPending() const { return m_readPending; }
+    bool writePending() const { return m_writePending; }
 
     // The user picked a port in the list (an empty name: nothing selected).
     void portPicked(const QString& name);
@@ -88,12 +97,23 @@ class UsbCommands : public QObject {
     void stateChanged();
     // The command watchdog ended a command that got no answer.
     void watchdogExpired();
-    // The panel acknowledged a write (before the success message, if any, is shown).
+    // The panel acknowledged a write (before the success message, if any, is shown); also a late
+    // acknowledgement, after the watchdog had ended the write.
     void writeAcknowledged();
+    // A read that started has ended, its messages shown: Read (with the serial number), BrokenFrame,
+    // NoAnswer, ShortReply or LineBroken.
+    void readEnded(const zorel8z::Outcome& outcome);
+    // A write that started has ended, its messages shown: Written, FrameInsteadOfAck (with the serial
+    // number of the frame), NoAnswer (the watchdog), LineBroken, PortError, or Cancelled by a read.
+    void writeEnded(const zorel8z::Outcome& outcome);
 
   private:
     void decodeFrame(qint64 count);
     void acknowledged();
+    void endRead(const Outcome& outcome);
+    void endWrite(const Outcome& outcome);
+    // How a write that got no acknowledgement ended.
+    Outcome unacknowledged() const;
     void endCommand(bool closePort);
     void showUsbError(const QString& text);
     // The port would not open: the system's words, and what to do when it is a matter of permission.
@@ -111,6 +131,13 @@ class UsbCommands : public QObject {
     QString m_receivedText;
     QString m_lastError;
     bool m_writing = false;
+    bool m_readPending = false;
+    bool m_writePending = false;
+    // The watchdog has ended the write; it ends here once the watchdog has said its piece.
+    bool m_writeExpired = false;
+    // What happened to the link while the command waited.
+    bool m_lineBroke = false;
+    bool m_portFailed = false;
     QByteArray m_lastWriteFrame;
     bool m_dispatchSuspended = false;
     bool m_writeMessageDeferred = false;

@@ -43,6 +43,7 @@ WriteVerifier::WriteVerifier(UsbCommands& commands, rules::EditorState& state, U
     : QObject(parent), m_commands(commands), m_state(state), m_ui(ui),
       m_reader(commands.port(), &commands, answerMs) {
     connect(&m_commands, &UsbCommands::writeAcknowledged, this, &WriteVerifier::onAcknowledged);
+    connect(&m_commands, &UsbCommands::writeEnded, this, &WriteVerifier::onWriteEnded);
     connect(&m_reader, &PanelReader::finished, this, &WriteVerifier::onReadBack);
     // A write the watchdog has ended is over: a late acknowledgement gets the plain success message.
     connect(&m_commands, &UsbCommands::watchdogExpired, this, &WriteVerifier::release);
@@ -58,20 +59,37 @@ void WriteVerifier::release() {
     m_commands.setWriteMessageDeferred(false);
 }
 
-void WriteVerifier::writeCommand() {
+Start WriteVerifier::writeCommand() {
     if (m_reader.running())
-        return;
+        return Start::Ignored;
+    m_judged.reset();
     if (!m_enabled || m_state.mode != rules::Mode::Local) {
         release();
-        m_commands.writeCommand();
-        return;
+        return m_commands.writeCommand();
     }
     m_pending = true;
     m_commands.setWriteMessageDeferred(true);
-    m_commands.writeCommand();
+    const Start started = m_commands.writeCommand();
     // Refused by a check (its message shown): nothing was sent, nothing to verify.
-    if (m_state.commandsEnabled)
+    if (started == Start::Refused || started == Start::Ignored)
         release();
+    return started;
+}
+
+void WriteVerifier::onWriteEnded(const Outcome& outcome) {
+    // Taken: the read-back's verdict is the write's end.
+    if (outcome.kind == Outcome::Kind::Written && m_reader.running())
+        return;
+    if (outcome.kind == Outcome::Kind::Written && m_judged) {
+        const Outcome judged = *m_judged;
+        m_judged.reset();
+        emit ended(judged);
+        return;
+    }
+    // Not taken (no acknowledgement, a frame instead): nothing to check.
+    if (outcome.kind != Outcome::Kind::Written)
+        release();
+    emit ended(outcome);
 }
 
 void WriteVerifier::onAcknowledged() {
@@ -94,6 +112,7 @@ void WriteVerifier::onAcknowledged() {
         m_ui.showMessage(MsgIcon::Warning, msg::kVerifyFailed + texts::kBadConfigFormat);
         // Once the acknowledgement has been handled (its message is the one shown above).
         QTimer::singleShot(0, this, [this] { m_commands.setWriteMessageDeferred(false); });
+        m_judged = Outcome(Outcome::Kind::WrittenNotVerified);
         emit finished(m_last);
         return;
     }
@@ -114,8 +133,10 @@ void WriteVerifier::onReadBack(const PanelRead& read) {
         m_ui.showMessage(MsgIcon::Information, msg::kWritten);
         m_ui.showMessage(MsgIcon::Warning, msg::kVerifyFailed + readProblem(read));
         emit finished(m_last);
+        emit ended(Outcome(Outcome::Kind::WrittenNotVerified));
         return;
     }
+    const QString serial = read.config.serialNumber;
     m_last.diffs = compare::compareConfigs(m_written, read.config);
     if (m_last.diffs.empty()) {
         m_last.outcome = Verification::Outcome::Verified;
@@ -123,6 +144,7 @@ void WriteVerifier::onReadBack(const PanelRead& read) {
         m_ui.showMessage(MsgIcon::Information, msg::kWritten);
         m_ui.showMessage(MsgIcon::Information, msg::kVerified);
         emit finished(m_last);
+        emit ended(Outcome::withSerial(Outcome::Kind::Written, serial));
         return;
     }
     m_last.outcome = Verification::Outcome::Differs;
@@ -135,6 +157,7 @@ void WriteVerifier::onReadBack(const PanelRead& read) {
     text.replace(QStringLiteral("\r\r\n"), QStringLiteral("\r\n"));
     m_ui.showMessage(MsgIcon::Error, text);
     emit finished(m_last);
+    emit ended(Outcome::withSerial(Outcome::Kind::VerificationDiffers, serial));
 }
 
 } // namespace zorel8z::usb

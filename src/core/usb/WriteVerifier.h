@@ -7,6 +7,7 @@
 #include "usb/UsbCommands.h"
 
 #include <QObject>
+#include <optional>
 #include <vector>
 
 namespace zorel8z::usb {
@@ -50,8 +51,9 @@ class WriteVerifier : public QObject {
     void setEnabled(bool on) { m_enabled = on; }
     bool enabled() const { return m_enabled; }
 
-    // The write command (the window's, in local mode; in remote mode it hands over as usual).
-    void writeCommand();
+    // The write command (the window's, in local mode; in remote mode it hands over as usual, Ignored).
+    // Ignored while the panel is being read back. ended() follows a write that started.
+    Start writeCommand();
     bool verifying() const { return m_reader.running(); }
     // The last check's result.
     const Verification& last() const { return m_last; }
@@ -61,10 +63,15 @@ class WriteVerifier : public QObject {
     void stateChanged();
     // The check has ended and its messages have been shown.
     void finished(const zorel8z::usb::Verification& result);
+    // The write has ended, with the check after it when that was on, its messages shown: Written
+    // (verified, or not checked), WrittenNotVerified, VerificationDiffers, or how the write failed.
+    // The serial number is the read-back's when the panel was read back.
+    void ended(const zorel8z::Outcome& outcome);
 
   private:
     void onAcknowledged();
     void onReadBack(const PanelRead& read);
+    void onWriteEnded(const Outcome& outcome);
     void release();
 
     UsbCommands& m_commands;
@@ -75,6 +82,8 @@ class WriteVerifier : public QObject {
     bool m_pending = false;
     model::PanelConfig m_written;
     Verification m_last;
+    // The check was judged before the write's own end was told (the frame sent did not decode).
+    std::optional<Outcome> m_judged;
 };
 
 } // namespace zorel8z::usb
