@@ -2,19 +2,13 @@
 #
 # The window looks for its manual in the folder of its executable, so the window and the manual live
 # together in lib/zorel8z-configurator/ and bin/ holds a link to the window (the program resolves the
-# link to find its folder). The command-line tool goes straight into bin/; the module its sheet
+# link to find its folder). The command-line tool goes straight into bin/; the program its sheet
 # command draws with sits beside the window.
 install(TARGETS zorel8z-configurator RUNTIME DESTINATION ${ZOREL_APP_DIR} COMPONENT app)
 install(FILES ${ZOREL_MANUAL_PDF} DESTINATION ${ZOREL_APP_DIR} COMPONENT app)
 install(TARGETS zorel8z RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
-# The tool's sheet command loads this module from the window's folder (src/cli/SheetLoader.cpp).
-install(TARGETS zorel8z-sheet LIBRARY DESTINATION ${ZOREL_APP_DIR} COMPONENT app)
-# The window loads the module of its single-instance socket from its own folder.
-install(TARGETS zorel8z-instance LIBRARY DESTINATION ${ZOREL_APP_DIR} COMPONENT app)
-# Both programs load Qt's serial port from the window's folder when they first list or open a port.
-if(TARGET zorel8z-line)
-  install(TARGETS zorel8z-line LIBRARY DESTINATION ${ZOREL_APP_DIR} COMPONENT app)
-endif()
+# The tool's sheet command runs this program from the window's folder (src/cli/Extras.cpp).
+install(TARGETS zorel8z-sheet RUNTIME DESTINATION ${ZOREL_APP_DIR} COMPONENT app)
 
 # A relative link, so the installed tree can be moved (DESTDIR, a package) without breaking it.
 file(RELATIVE_PATH _zorel_link_target ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}

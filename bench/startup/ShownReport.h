@@ -32,29 +32,52 @@ inline long peakResidentKiB() {
     return kib;
 }
 
-// Tells the bench's driver that the window is up: once the window has had its first paint event and
-// that paint (the whole window's, flushed to the screen) is over, one line on stdout with the peak
-// resident set up to then (what the start needed, before the work a window does once it is up), then
-// the program ends. A timer of 0 ms started before exec() fires before the platform has even exposed the
-// window, so it would leave the painting out.
-inline void reportWhenShown(QApplication& app, QWidget& window) {
-    struct FirstPaint : QObject {
-        explicit FirstPaint(QApplication& a) : QObject(&a), app(a) {}
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Paint) {
-                watched->removeEventFilter(this);
-                // Posted from inside the paint, it runs once the paint pass has finished.
-                QTimer::singleShot(0, &app, [this] {
-                    std::printf("shown %ld\n", peakResidentKiB());
-                    std::fflush(stdout);
-                    app.quit();
-                });
-            }
-            return false;
+// Tells the bench's driver that the window is ready for the installer: once the window has had its
+// first paint event and that paint (the whole window's, flushed to the screen) is over, and each of
+// `pending` other things (the port lists filled, the single-instance socket listening) has called
+// done(): one line on stdout with the peak resident set up to then, then the program ends. A timer of
+// 0 ms started before exec() fires before the platform has even exposed the window, so it would leave
+// the painting out.
+class ReadyReport : public QObject {
+  public:
+    ReadyReport(QApplication& app, QWidget& window, int pending) : QObject(&app), m_app(app), m_pending(pending) {
+        window.installEventFilter(this); // before show(), which may paint at once
+    }
+    // One of the pending things is done.
+    void done() {
+        --m_pending;
+        check();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Posted from inside the paint, it runs once the paint pass has finished.
+            QTimer::singleShot(0, this, [this] {
+                m_painted = true;
+                check();
+            });
         }
-        QApplication& app;
-    };
-    window.installEventFilter(new FirstPaint(app));
+        return false;
+    }
+
+  private:
+    void check() {
+        if (!m_painted || m_pending > 0 || m_told)
+            return;
+        m_told = true;
+        std::printf("shown %ld\n", peakResidentKiB());
+        std::fflush(stdout);
+        m_app.quit();
+    }
+    QApplication& m_app;
+    int m_pending;
+    bool m_painted = false;
+    bool m_told = false;
+};
+
+// The first paint alone (the empty window, which has nothing else to do).
+inline void reportWhenShown(QApplication& app, QWidget& window) {
+    new ReadyReport(app, window, 0);
 }
 
 // The number of widgets of each class in `window`, and their total with the window: the plain anchor

@@ -1,5 +1,6 @@
 // The configurator's window started as its program starts it, for the start-up bench. Prints "shown"
-// once the first paint has been handled; with --count it prints the number of widgets of each class
+// once it is ready for the installer: the first paint handled, the port lists filled and the
+// single-instance socket listening; with --count it prints the number of widgets of each class
 // instead (the plain anchor window is built to match), with --texts the window's fonts and captions
 // (which the plain anchor can take on, see plain_window.cpp).
 #include "ShownReport.h"
@@ -23,9 +24,16 @@ int main(int argc, char* argv[]) {
         bench::printTexts(window);
         return 0;
     }
-    QObject::connect(&window, &zorel8z::gui::TfrmMain::firstPainted, &guard,
-                     &zorel8z::gui::SingleInstance::listen);
-    bench::reportWhenShown(app, window); // before show(), which may paint at once
+    auto* ready = new bench::ReadyReport(app, window, 2); // before show(), which may paint at once
+    QObject::connect(&window, &zorel8z::gui::TfrmMain::firstPainted, &guard, [&guard, ready] {
+        if (guard.listen())
+            ready->done();
+    });
+    QObject::connect(&window, &zorel8z::gui::TfrmMain::portListsReady, ready, [ready, done = false]() mutable {
+        if (!done)
+            ready->done();
+        done = true;
+    });
     window.show();
     if (count) {
         bench::printWidgetCounts(window);

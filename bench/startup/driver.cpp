@@ -6,8 +6,10 @@
 //
 //   gui_startup_bench [RUNS]          (default 21 runs of each)
 //
-// Time: from spawn to the child's "shown" line (a window's first paint handled), or to its exit (the
-// tool). Memory: a window's peak resident set up to its first paint (its "shown" line says it), the
+// Time: from spawn to the child's "shown" line, or to its exit (the tool). A window says it once it is
+// ready for work: the empty window at its first paint handled; the plain window and the configurator
+// once painted, their port lists filled and their local socket listening. Memory: a window's peak
+// resident set up to then (its "shown" line says it), the
 // tool's over its whole run (wait4); a window's whole-run peak is printed beside. Without a display
 // the offscreen platform. The runtime folder (the window's single-instance lock) is on tmpfs, as a
 // user's session has it: on a disk the lock's sync alone would weigh in.
@@ -146,7 +148,7 @@ int main(int argc, char* argv[]) {
     for (const Kind& k : kinds) {
         std::printf("  %-28s %7.1f ms  %8.0f KiB peak", k.name, median(k.ms), median(k.kib));
         if (k.waitsForShown)
-            std::printf(" at first paint, %.0f KiB over the whole run", median(k.wholeKib));
+            std::printf(" when ready, %.0f KiB over the whole run", median(k.wholeKib));
         std::printf("\n");
     }
     auto ratio = [&](int a, int b, bool time) {

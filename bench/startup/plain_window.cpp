@@ -1,13 +1,22 @@
 // Anchor of the start-up bench: a plain Qt Widgets window with as many widgets of the same kinds as
 // the configurator's window (menus, five scrolling pages with an inner page control, two grids of 24
-// rows, lists, spin fields, line edits, labels), in a binary that links nothing but Qt Widgets. No artwork,
-// no rules, no serial ports, no settings. Prints "shown" once its first paint has been handled, or
+// rows, lists, spin fields, line edits, labels), in a binary that links Qt Widgets and what the start
+// of a window ready for work needs: once it is painted it lists the serial ports on a thread of their
+// own into two lists and opens a local socket, as the configurator does. No artwork, no rules, no
+// settings. Prints "shown" once its first paint has been handled and both are done, or
 // with --count the number of widgets of each class. With --texts FILE (the configurator's --texts) it
 // takes on the configurator's fonts and captions, each kind of widget the captions of that kind in turn:
 // the same window with the same text to shape and draw.
 #include "ShownReport.h"
 
+#include <functional>
+#include <future>
+
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocalServer>
+#include <QSerialPortInfo>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
@@ -159,7 +168,45 @@ int main(int argc, char* argv[]) {
         top->addWidget(new QPushButton(text("button", 2 + i, QStringLiteral("Button %1").arg(i))), 2, i);
     top->addWidget(new QProgressBar, 3, 0);
 
-    bench::reportWhenShown(app, window); // before show(), which may paint at once
+    // Ready for work as the configurator is: the ports listed into two lists and a local socket open,
+    // both once the first paint is over.
+    auto* ready = new bench::ReadyReport(app, window, 2); // before show(), which may paint at once
+    auto* ports = new QComboBox;
+    auto* readers = new QComboBox;
+    top->addWidget(ports, 3, 1);
+    top->addWidget(readers, 3, 2);
+    QLocalServer server;
+    std::future<QStringList> listing;
+    struct FirstPaint : QObject {
+        std::function<void()> then;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                watched->removeEventFilter(this);
+                QTimer::singleShot(0, this, then);
+            }
+            return false;
+        }
+    } firstPaint;
+    firstPaint.then = [&] {
+        listing = std::async(std::launch::async, [&] {
+            QStringList names;
+            for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+                names << info.portName() + QLatin1Char(' ') + info.description();
+            QMetaObject::invokeMethod(&window, [&] {
+                const QStringList got = listing.get();
+                ports->addItems(got);
+                readers->addItems(got);
+                ready->done();
+            }, Qt::QueuedConnection);
+            return names;
+        });
+        const QString name = QDir::temp().filePath(QStringLiteral("plain-window-%1").arg(QCoreApplication::applicationPid()));
+        QLocalServer::removeServer(name);
+        server.setSocketOptions(QLocalServer::UserAccessOption);
+        if (server.listen(name))
+            ready->done();
+    };
+    window.installEventFilter(&firstPaint);
     window.show();
     if (app.arguments().contains(QStringLiteral("--count"))) {
         bench::printWidgetCounts(window);

@@ -4,14 +4,19 @@
 #include "archive/Archive.h"
 #include "check/ConnectionCheck.h"
 #include "cli/Commands.h"
-#include "cli/SheetLoader.h"
 #include "common/Errors.h"
 #include "compare/ConfigCompare.h"
+#include "model/ConfigJson.h"
+#include "sheet/ConfigSheet.h"
 #include "remote/CurlHttpClient.h"
 #include "usb/SystemSerialPort.h"
 
 #include <QEventLoop>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextStream>
 
 #include <cstdio>
@@ -101,6 +106,59 @@ int diffCommand(const QStringList& args) {
     return kRefused;
 }
 
+namespace {
+
+// The sheet is drawn by a program of its own (QtGui would slow every other command's start): beside
+// the tool in a build tree and on Windows, in the window's folder once installed.
+QString sheetProgram() {
+    const QString here = QCoreApplication::applicationDirPath();
+    const QString name = QStringLiteral("zorel8z-sheet");
+    QString found = QStandardPaths::findExecutable(name, {here});
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(name, {QDir(here).filePath(QStringLiteral(ZOREL_SHEET_RELDIR))});
+    return found;
+}
+
+bool drawSheet(const model::PanelConfig& cfg, const sheet::SheetOptions& options, const QString& out,
+               QString& error) {
+    const QString program = sheetProgram();
+    if (program.isEmpty()) {
+        error = QStringLiteral("не знайдено програму паспорта zorel8z-sheet; перевстановіть програму");
+        return false;
+    }
+    QStringList args = {QStringLiteral("-o"), QFileInfo(out).absoluteFilePath()};
+    if (options.withSecrets)
+        args << QStringLiteral("--with-secrets");
+    if (options.changedOnly)
+        args << QStringLiteral("--changed-only");
+    QProcess sheet;
+    sheet.setProcessChannelMode(QProcess::SeparateChannels);
+    sheet.setStandardOutputFile(QProcess::nullDevice());
+    sheet.start(program, args);
+    if (!sheet.waitForStarted(30000)) {
+        error = QStringLiteral("не вдалося запустити %1").arg(QDir::toNativeSeparators(program));
+        return false;
+    }
+    sheet.write(model::configToJson(cfg));
+    sheet.closeWriteChannel();
+    // A sheet takes well under a second; a minute means it hangs.
+    if (!sheet.waitForFinished(60000)) {
+        sheet.kill();
+        sheet.waitForFinished(5000);
+        error = QStringLiteral("програма паспорта не відповідає");
+        return false;
+    }
+    if (sheet.exitStatus() != QProcess::NormalExit || sheet.exitCode() != 0) {
+        error = QString::fromUtf8(sheet.readAllStandardError()).trimmed();
+        if (error.isEmpty())
+            error = QStringLiteral("програма паспорта завершилася з помилкою");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int sheetCommand(const QStringList& args) {
     QStringList pos;
     QMap<QString, QString> opt;
@@ -131,12 +189,7 @@ int sheetCommand(const QStringList& args) {
             return failed(refusal);
     }
     QString error;
-    const sheet::SheetModule* module = loadSheetModule(error); // loaded already by main()
-    if (!module) {
-        ui.showMessage(MsgIcon::Error, QStringLiteral("Не вдалося завантажити модуль паспорта: ") + error);
-        return kRefused;
-    }
-    if (!module->writeSheetPdf(cfg, o, out, &error)) {
+    if (!drawSheet(cfg, o, out, error)) {
         const QString text = texts::kCannotSaveFile + QStringLiteral("\r\n") + error;
         ui.showMessage(MsgIcon::Error, text);
         return failed(text);

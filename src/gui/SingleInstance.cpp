@@ -4,11 +4,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QStandardPaths>
 
-#include "common/Modules.h"
-#include "instance/InstanceModule.h"
 #include "platform/Platform.h"
 
 namespace zorel8z::gui {
@@ -35,21 +34,22 @@ SingleInstance::SingleInstance(QString key, QString folder, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-const instance::InstanceModule* SingleInstance::module() {
-    static const instance::InstanceModule* loaded = [] () -> const instance::InstanceModule* {
-        // The socket lives as long as the window.
-        static QLibrary library;
-        QString error;
-        const auto* found = loadModuleTable<instance::InstanceModule>(
-            library, QStringLiteral(ZOREL_INSTANCE_MODULE), QString(), "zorel8z_instance_module",
-            instance::kInstanceModuleVersion, error);
-        if (found)
-            return found;
-        qWarning("%s", qPrintable(error));
-        return nullptr;
-    }();
-    return loaded;
+namespace {
+
+// Asks the copy listening on `name` to come to the front; false when none answers.
+bool wake(const QString& name) {
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(1000))
+        return false;
+    socket.write("show");
+    socket.flush();
+    socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+    return true;
 }
+
+} // namespace
 
 QString SingleInstance::lockPath() const {
     return QDir(m_folder).filePath(m_key + QStringLiteral(".lock"));
@@ -75,15 +75,17 @@ bool SingleInstance::claim(Listen when) {
         // A lock that cannot even be tried (no right to the folder) is no other copy.
         if (m_lock->error() != QLockFile::LockFailedError)
             return true;
-        const instance::InstanceModule* sockets = module();
-        if (sockets && sockets->wake(serverName()))
-            return false;
-        // Nobody answers: the lock was left by a copy that is gone, and its process number now
-        // belongs to another program (numbers are handed out again after a restart, on Windows
-        // soon). Ending here would end every start, without a word; take the lock over, or run
-        // without a guard when it cannot be taken.
-        if (!m_lock->removeStaleLockFile() || !m_lock->tryLock(100))
-            return true;
+        // A living copy holds the lock: QLockFile takes over one whose process is gone or whose
+        // number now belongs to another program. That copy may still be starting, its socket not
+        // yet open: knock until it answers, or until it ends and lets the lock go.
+        for (;;) {
+            if (wake(serverName()))
+                return false;
+            if (m_lock->tryLock(250))
+                break;
+            if (m_lock->error() != QLockFile::LockFailedError)
+                return true;
+        }
     }
     if (when == Listen::Now)
         listen();
@@ -95,11 +97,22 @@ bool SingleInstance::listen() {
         return true;
     if (!m_lock || !m_lock->isLocked())
         return false;
-    const instance::InstanceModule* sockets = module();
-    if (!sockets)
+    auto* server = new QLocalServer(this);
+    connect(server, &QLocalServer::newConnection, this, [this, server] {
+        while (QLocalSocket* socket = server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            emit activationRequested();
+        }
+    });
+    // A socket left behind by a killed copy would make listen() fail.
+    QLocalServer::removeServer(serverName());
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(serverName())) {
+        delete server;
         return false;
-    m_server = sockets->listen(serverName(), this, [this] { emit activationRequested(); });
-    return m_server != nullptr;
+    }
+    m_server = server;
+    return true;
 }
 
 } // namespace zorel8z::gui

@@ -5,11 +5,9 @@
 #include <QString>
 #include <memory>
 
-namespace zorel8z::gui {
+class QLocalServer;
 
-namespace instance {
-struct InstanceModule;
-}
+namespace zorel8z::gui {
 
 // One running copy per executable file and per user. The first copy holds a lock file and listens on
 // a local socket, both in the user's own runtime folder; a second copy of the same user finds the
@@ -25,10 +23,11 @@ class SingleInstance : public QObject {
 
     enum class Listen { Now, Later };
     // True: this is the first copy and now owns the guard (or no guard can be kept, and the program
-    // runs without one). False: another copy of this user runs and has been asked to show itself. A
-    // lock whose holder does not answer is taken over: it was left by a copy that is gone.
+    // runs without one). False: another copy of this user runs and has been asked to show itself.
+    // A copy that holds the lock but does not listen yet is knocked on until it answers or ends; a
+    // lock left by a copy that is gone is taken over.
     // With Listen::Later the socket opens only when listen() is called: the window calls it once it
-    // is up, so that its start does without the network library.
+    // is up, so that its first paint comes first.
     bool claim(Listen when = Listen::Now);
     // Opens the socket other copies knock on, when this copy holds the lock; false when it cannot.
     bool listen();
@@ -46,14 +45,10 @@ class SingleInstance : public QObject {
     void activationRequested();
 
   private:
-    // The module with the local socket, loaded on first use from beside the executable; null (and
-    // a warning in the log) when it is missing or of another version.
-    static const instance::InstanceModule* module();
-
     QString m_key;
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
-    QObject* m_server = nullptr;
+    QLocalServer* m_server = nullptr;
 };
 
 } // namespace zorel8z::gui

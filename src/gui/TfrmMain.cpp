@@ -760,6 +760,7 @@ void TfrmMain::choosePorts(const QStringList& panelPorts, const QStringList& rea
     m_portsListed = true;
     if (m_portWatcher)
         m_portWatcher->start(panelPorts);
+    emit portListsReady();
 }
 
 void TfrmMain::fillPortList(QComboBox* box, const usb::SerialPort& port, const QStringList& ports,

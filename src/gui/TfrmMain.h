@@ -103,6 +103,8 @@ class TfrmMain : public QMainWindow {
   signals:
     // The first paint of the window is over: what the start can do without runs from here.
     void firstPainted();
+    // The port lists hold the system's ports and the stored choices (at start, and after each change).
+    void portListsReady();
 
   protected:
     bool event(QEvent* event) override;

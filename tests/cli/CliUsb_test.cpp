@@ -86,29 +86,38 @@ TEST(CliUsb, RefusedWriteSendsNothing) {
     EXPECT_EQ(refused.err, QStringLiteral("Введіть номер ППК на ПЦС, відмінний від нуля!\n"));
 }
 
-// Qt's serial port lives in a module of its own. The installed tool finds it in the window's folder; a
-// tool that finds it nowhere says so when it opens a port.
-TEST(CliUsb, TheSerialModuleIsFoundInTheWindowsFolderOrMissedAloud) {
+// The tool as installed: in bin/, with the sheet's program in the window's folder. It opens ports and
+// draws its sheet from there; a broken install (the sheet's program missing) fails that command
+// loudly and leaves the others working.
+TEST(CliUsb, TheInstalledToolOpensPortsAndDrawsItsSheet) {
     QTemporaryDir prefix;
     const QString bin = prefix.filePath(QStringLiteral("bin"));
     ASSERT_TRUE(QDir().mkpath(bin));
     const QString tool = QDir(bin).filePath(QStringLiteral("zorel8z"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZOREL_CLI_PATH), tool));
-    Panel panel({});
-    const QStringList read{QStringLiteral("read"), QStringLiteral("--port"), panel.path,
-                           QStringLiteral("--no-archive")};
-
-    Result r = zorel8z::test::runCli(read, tool);
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.startsWith(QStringLiteral("Перевірте підключення по USB! Код помилки : Не вдалося завантажити "
-                                                "модуль послідовних портів програми (модуль не знайдено (")))
-        << r.err.toStdString();
-
     const QString appDir = QDir::cleanPath(QDir(bin).filePath(QStringLiteral(ZOREL_MODULE_RELDIR)));
     ASSERT_TRUE(QDir().mkpath(appDir));
-    const QString module = QStringLiteral(ZOREL_LINE_MODULE_PATH);
-    ASSERT_TRUE(QFile::copy(module, QDir(appDir).filePath(QFileInfo(module).fileName())));
-    r = zorel8z::test::runCli(read, tool);
+    const QString sheetProgram = QDir(appDir).filePath(QFileInfo(QStringLiteral(ZOREL_SHEET_PATH)).fileName());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZOREL_SHEET_PATH), sheetProgram));
+    const QString demo = QStringLiteral(ZOREL_SOURCE_DIR "/examples/demo.json");
+
+    Panel panel({});
+    Result r = zorel8z::test::runCli(
+        {QStringLiteral("read"), QStringLiteral("--port"), panel.path, QStringLiteral("--no-archive")}, tool);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("Серійний номер ППК: "))) << r.out.toStdString();
+
+    const QString pdf = prefix.filePath(QStringLiteral("sheet.pdf"));
+    const QStringList sheet = {QStringLiteral("sheet"), demo, QStringLiteral("-o"), pdf};
+    r = zorel8z::test::runCli(sheet, tool);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+
+    ASSERT_TRUE(QFile::remove(sheetProgram));
+    ASSERT_TRUE(QFile::remove(pdf));
+    r = zorel8z::test::runCli(sheet, tool);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("не знайдено програму паспорта zorel8z-sheet"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(zorel8z::test::runCli({QStringLiteral("show"), demo}, tool).code, 0);
 }

@@ -9,11 +9,14 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <future>
 #include <memory>
@@ -42,21 +45,32 @@ TEST(SingleInstance, TheGuardIsPerUserFolder) {
     EXPECT_TRUE(first.serverName().startsWith(userA.path()));
 }
 
-// A lock held where no copy answers (its number now belongs to another program, as happens after a
-// restart) must not end every start without a word: the program runs.
-TEST(SingleInstance, ALockWhoseHolderDoesNotAnswerDoesNotStopTheProgram) {
+// A lock whose process number now belongs to another program (numbers are handed out again after a
+// restart) must not end every start without a word: the program takes the lock over and runs.
+TEST(SingleInstance, ALockWhoseNumberIsAnotherProgramsDoesNotStopTheProgram) {
     test::guiApp();
     QTemporaryDir user;
-    const QString key = QStringLiteral("zorel8z-guard-silent-holder");
-    QLockFile held(QDir(user.path()).filePath(key + U(".lock")));
-    held.setStaleLockTime(0);
-    ASSERT_TRUE(held.tryLock(0));
+    const QString key = QStringLiteral("zorel8z-guard-reused-number");
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(other.waitForStarted());
+    {
+        // The lock file as a copy of ours would have left it, naming the other program's process.
+        QFile forged(QDir(user.path()).filePath(key + U(".lock")));
+        ASSERT_TRUE(forged.open(QIODevice::WriteOnly));
+        forged.write(QByteArray::number(other.processId()) + "\n" +
+                     QCoreApplication::applicationName().toUtf8() + "\n" + QSysInfo::machineHostName().toUtf8() +
+                     "\n");
+    }
     gui::SingleInstance guard(key, user.path());
     EXPECT_TRUE(guard.claim());
+    other.kill();
+    other.waitForFinished();
 }
 
-// The window opens its socket only once it is up. A copy started meanwhile finds the lock taken and
-// nobody listening yet: it must keep knocking until the first copy listens, not take the lock over.
+// The window opens its socket only once it is up, which on a slow machine takes seconds. A copy
+// started meanwhile finds the lock taken and nobody listening yet: it keeps knocking until the first
+// copy listens, and never takes the lock over from a living copy.
 TEST(SingleInstance, ACopyStartedBeforeTheFirstListensStillWakesIt) {
     test::guiApp();
     QTemporaryDir user;
@@ -69,12 +83,28 @@ TEST(SingleInstance, ACopyStartedBeforeTheFirstListensStillWakesIt) {
         gui::SingleInstance copy(key, user.path());
         return copy.claim();
     });
-    // The second copy knocks once or twice before the first is up.
-    QTest::qWait(300);
+    // The second copy knocks for a while before the first is up.
+    EXPECT_EQ(second.wait_for(std::chrono::seconds(4)), std::future_status::timeout);
     ASSERT_TRUE(first.listen());
     EXPECT_TRUE(test::waitFor([&] { return wakes == 1; }));
     EXPECT_FALSE(second.get());
     EXPECT_TRUE(first.listen()); // once open, asking again changes nothing
+}
+
+// A first copy that ends before it ever listens lets the lock go: the copy knocking meanwhile runs.
+TEST(SingleInstance, ACopyKnockingWhenTheFirstEndsRuns) {
+    test::guiApp();
+    QTemporaryDir user;
+    const QString key = QStringLiteral("zorel8z-guard-first-ends");
+    auto first = std::make_unique<gui::SingleInstance>(key, user.path());
+    ASSERT_TRUE(first->claim(gui::SingleInstance::Listen::Later));
+    auto second = std::async(std::launch::async, [&] {
+        gui::SingleInstance copy(key, user.path());
+        return copy.claim();
+    });
+    EXPECT_EQ(second.wait_for(std::chrono::seconds(1)), std::future_status::timeout);
+    first.reset();
+    EXPECT_TRUE(second.get());
 }
 
 TEST(SingleInstance, TheDefaultFolderIsTheUsersOwn) {

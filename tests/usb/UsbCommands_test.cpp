@@ -249,6 +249,27 @@ TEST(UsbWrite, LateAcknowledgementAndShortReplies) {
         EXPECT_EQ(m, PageMark::Synced);
 }
 
+// A port that finishes a write later (Windows) reports a failed or short write once it knows: the
+// installer is told at once, as for a write refused outright, and the write ends as the port's fault,
+// never as a panel that did not answer.
+TEST(UsbWrite, AWriteThePortFailsLaterIsThePortsFault) {
+    Fixture f;
+    f.cfg = writable();
+    std::optional<Outcome> ended;
+    QObject::connect(&f.commands, &usb::UsbCommands::writeEnded, [&](const Outcome& o) { ended = o; });
+    EXPECT_EQ(f.commands.writeCommand(), Start::Started);
+    ASSERT_EQ(f.port.writes.size(), 1);
+    const QString shortWrite = QStringLiteral("порт прийняв лише 100 з 1001 байта");
+    emit f.port.errorOccurred(shortWrite);
+    EXPECT_EQ(f.ui.texts(), QStringList{QStringLiteral("Перевірте підключення по USB! Код помилки : ") + shortWrite});
+    emit f.port.errorOccurred(QStringLiteral("ще одна"));
+    EXPECT_EQ(f.ui.texts().size(), 1); // said once
+    f.watchdog.onTick();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->kind, Outcome::Kind::PortError);
+    EXPECT_TRUE(f.state.commandsEnabled);
+}
+
 TEST(UsbWrite, RefusedChecksSendNothing) {
     Fixture f;
     f.commands.writeCommand(); // a fresh configuration

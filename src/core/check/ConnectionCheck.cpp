@@ -192,29 +192,28 @@ QString stationHost(const QString& serverIP) {
 }
 
 bool tcpConnects(const QString& host, int port, int timeoutMs, QString& error) {
-    const remote::CurlApi* api = nullptr;
     try {
-        api = &remote::curlApi();
+        remote::initCurl();
     } catch (const Error& e) {
         error = e.text();
         return false;
     }
-    CURL* curl = api->easy_init();
+    CURL* curl = curl_easy_init();
     if (!curl) {
         error = remote::msg::kCurlNoHandle;
         return false;
     }
     const QByteArray url = QStringLiteral("http://%1:%2/").arg(host).arg(port).toLatin1();
-    api->easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     // The station itself, never a proxy from the environment: a proxy accepts the connection for a
     // station that is down.
-    api->easy_setopt(curl, CURLOPT_PROXY, "");
-    api->easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
-    api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeoutMs));
-    const CURLcode rc = api->easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeoutMs));
+    const CURLcode rc = curl_easy_perform(curl);
     const remote::CurlFailure failure = remote::curlFailureOf(curl, int(rc));
-    api->easy_cleanup(curl);
+    curl_easy_cleanup(curl);
     if (rc == CURLE_OK)
         return true;
     error = remote::curlFailureText(failure, QStringLiteral("%1:%2").arg(host).arg(port), timeoutMs, 0);

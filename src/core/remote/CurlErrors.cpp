@@ -29,12 +29,11 @@ QString limitSeconds(int ms) {
 CurlFailure curlFailureOf(void* curl, int code) {
     CurlFailure failure;
     failure.code = code;
-    const CurlApi& api = curlApi();
     curl_off_t connectUs = 0;
-    if (api.easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectUs) == CURLE_OK)
+    if (curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectUs) == CURLE_OK)
         failure.connected = connectUs > 0;
     long osErrno = 0;
-    if (api.easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK)
+    if (curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK)
         failure.osErrno = osErrno;
     return failure;
 }
@@ -104,10 +103,6 @@ const QString kHttpStatus = QStringLiteral("Сервер %1 відповів к�
 const QString kCurlOption =
     QStringLiteral("Бібліотека libcurl не прийняла параметр запиту (код помилки libcurl %1)");
 const QString kCurlNoHandle = QStringLiteral("Бібліотека libcurl не змогла підготувати запит");
-const QString kCurlMissing =
-    QStringLiteral("Не вдалося завантажити бібліотеку libcurl (%1). Перевстановіть програму.");
-const QString kCurlFunctionMissing =
-    QStringLiteral("У бібліотеці libcurl (%2) немає функції %1: потрібна новіша версія libcurl.");
 const QString kCurlInit =
     QStringLiteral("Не вдалося підготувати бібліотеку libcurl до роботи (код помилки libcurl %1)");
 

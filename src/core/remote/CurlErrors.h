@@ -25,8 +25,6 @@ extern const QString kTooManyRedirects;
 extern const QString kHttpStatus;
 extern const QString kCurlOption;
 extern const QString kCurlNoHandle;
-extern const QString kCurlMissing;
-extern const QString kCurlFunctionMissing;
 extern const QString kCurlInit;
 } // namespace msg
 

@@ -67,22 +67,22 @@ bool isRedirect(long status) {
 // Scheme, host and port of a URL as libcurl reads it (the default port filled in); empty when the
 // URL does not parse.
 QByteArray originOf(const char* url) {
-    CURLU* parsed = curlApi().url();
+    CURLU* parsed = curl_url();
     if (!parsed)
         return {};
     QByteArray origin;
-    if (curlApi().url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK) {
+    if (curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK) {
         for (const CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
             char* text = nullptr;
-            if (curlApi().url_get(parsed, part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) {
+            if (curl_url_get(parsed, part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) {
                 origin.clear();
                 break;
             }
             origin += QByteArray(text).toLower() + '|';
-            curlApi().free(text);
+            curl_free(text);
         }
     }
-    curlApi().url_cleanup(parsed);
+    curl_url_cleanup(parsed);
     return origin;
 }
 
@@ -92,7 +92,7 @@ bool sameOrigin(const char* from, const char* to) {
 }
 
 template <typename T> void setOpt(CURL* curl, CURLoption option, T value) {
-    const CURLcode rc = curlApi().easy_setopt(curl, option, value);
+    const CURLcode rc = curl_easy_setopt(curl, option, value);
     if (rc != CURLE_OK)
         throw Error(msg::kCurlOption.arg(int(rc)));
 }
@@ -119,26 +119,26 @@ CurlHttpClient::CurlHttpClient() = default;
 CurlHttpClient::~CurlHttpClient() {
     // Nothing to give back when no request was ever made (libcurl was then never loaded).
     if (m_curl)
-        curlApi().easy_cleanup(m_curl);
+        curl_easy_cleanup(m_curl);
     if (m_headers)
-        curlApi().slist_free_all(m_headers);
+        curl_slist_free_all(m_headers);
 }
 
 void CurlHttpClient::ensureHandle() {
     if (m_curl)
         return;
-    const CurlApi& api = curlApi();
+    initCurl();
     if (!m_headers) {
-        m_headers = api.slist_append(nullptr, (QByteArray("Accept: ") + kAccept).constData());
+        m_headers = curl_slist_append(nullptr, (QByteArray("Accept: ") + kAccept).constData());
         if (!m_headers)
             throw Error(systemErrorText(ENOMEM));
     }
-    m_curl = api.easy_init();
+    m_curl = curl_easy_init();
     if (!m_curl)
         throw Error(msg::kCurlNoHandle);
     // An empty cookie file starts the cookie engine without reading any file; the cookies then stay
     // with this handle.
-    api.easy_setopt(m_curl, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(m_curl, CURLOPT_COOKIEFILE, "");
 }
 
 QString CurlHttpClient::post(const QString& url, const QByteArray& body, int timeoutMs) {
@@ -181,8 +181,8 @@ QString CurlHttpClient::post(const QString& url, const QByteArray& body, int tim
     struct Release {
         CURL* curl;
         ~Release() {
-            curlApi().easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
-            curlApi().easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
         }
     } release{curl};
 
@@ -190,16 +190,16 @@ QString CurlHttpClient::post(const QString& url, const QByteArray& body, int tim
     long status = 0;
     for (int hop = 0;; ++hop) {
         sink = Sink();
-        const CURLcode rc = curlApi().easy_perform(curl);
+        const CURLcode rc = curl_easy_perform(curl);
         if (sink.tooBig)
             throw Error(msg::kReplyTooBig.arg(address));
         // libcurl's own words are English: ours name the server and the limit instead.
         if (rc != CURLE_OK)
             throw Error(
                 curlFailureText(curlFailureOf(curl, int(rc)), address, limits::kConnectMs, timeoutMs));
-        curlApi().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         const char* location = nullptr;
-        curlApi().easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
         if (!isRedirect(status) || !location)
             break;
         // The form carries the panel number, its password and the configuration: it goes to the
@@ -219,7 +219,7 @@ QString CurlHttpClient::post(const QString& url, const QByteArray& body, int tim
         throw Error(msg::kHttpStatus.arg(address).arg(status));
 
     const char* contentType = nullptr;
-    curlApi().easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
     return decodeBody(sink.body, contentType);
 }
 

@@ -1,57 +1,14 @@
 #include "usb/QtSerialPort.h"
 
-#include "common/Modules.h"
 #include "platform/Platform.h"
-#include "usb/line/LineModule.h"
+#include "usb/line/QtLine.h"
 
 #include <QFileInfo>
-#include <QLibrary>
 #include <QtGlobal>
 
 #include <algorithm>
-#include <mutex>
 
 namespace zorel8z::usb {
-
-namespace msg {
-const QString kNoLineModule = QStringLiteral(
-    "Не вдалося завантажити модуль послідовних портів програми (%1). Перевстановіть програму.");
-} // namespace msg
-
-namespace {
-
-struct LoadedModule {
-    const line::LineModule* module = nullptr;
-    QString error;
-};
-
-// Loaded once, by whichever thread first needs it, and never unloaded: lines made by it live until
-// the program ends. The window keeps it beside itself; the installed tool finds it in the window's
-// folder.
-const LoadedModule& lineModule() {
-    static const LoadedModule loaded = [] {
-        LoadedModule result;
-        static QLibrary library;
-        result.module = loadModuleTable<line::LineModule>(
-            library, QStringLiteral(ZOREL_LINE_MODULE), QStringLiteral(ZOREL_MODULE_RELDIR),
-            "zorel8z_line_module", line::kLineModuleVersion, result.error);
-        return result;
-    }();
-    return loaded;
-}
-
-std::vector<line::ListedPort> listedPorts() {
-    const LoadedModule& loaded = lineModule();
-    if (!loaded.module) {
-        // Opening a port says so to the user; a listing has nobody to tell but the log.
-        static std::once_flag told;
-        std::call_once(told, [&] { qWarning("%s", qPrintable(msg::kNoLineModule.arg(loaded.error))); });
-        return {};
-    }
-    return loaded.module->listPorts();
-}
-
-} // namespace
 
 QString lineErrorText(line::ErrorKind kind) {
     switch (kind) {
@@ -76,12 +33,7 @@ QString lineErrorText(line::ErrorKind kind) {
 }
 
 QtSerialPort::QtSerialPort(QStringList extraPorts, int quietMs, QObject* parent)
-    : SerialPort(parent), m_extraPorts(std::move(extraPorts)) {
-    m_quiet.setTimerType(Qt::PreciseTimer);
-    m_quiet.setSingleShot(true);
-    m_quiet.setInterval(quietMs);
-    connect(&m_quiet, &QTimer::timeout, this, &QtSerialPort::reportWaiting);
-}
+    : SerialPort(parent, quietMs), m_extraPorts(std::move(extraPorts)) {}
 
 QtSerialPort::~QtSerialPort() {
     close();
@@ -93,7 +45,7 @@ QStringList QtSerialPort::sortedPortNames(QStringList names) {
 
 QStringList QtSerialPort::systemPorts() {
     QStringList names;
-    for (const line::ListedPort& port : listedPorts())
+    for (const line::ListedPort& port : line::listPorts())
         names << port.name;
     return sortedPortNames(names);
 }
@@ -101,7 +53,7 @@ QStringList QtSerialPort::systemPorts() {
 QStringList QtSerialPort::listSystem() const {
     m_descriptions.clear();
     QStringList names;
-    for (const line::ListedPort& port : listedPorts()) {
+    for (const line::ListedPort& port : line::listPorts()) {
         names << port.name;
         m_descriptions.insert(port.name, describePort(port.device));
     }
@@ -136,15 +88,13 @@ bool QtSerialPort::open() {
     if (isOpen())
         return true;
     if (!m_line) {
-        const LoadedModule& loaded = lineModule();
-        if (!loaded.module) {
-            emit errorOccurred(msg::kNoLineModule.arg(loaded.error));
-            return false;
-        }
         line::LineEvents events;
-        events.readyRead = [this] { onReadyRead(); };
+        events.readyRead = [this] {
+            takeIn();
+            tookIn();
+        };
         events.fault = [this](line::Fault fault) { onFault(fault); };
-        m_line.reset(loaded.module->makeLine(std::move(events)));
+        m_line = line::makeLine(std::move(events));
     }
     // Qt reads a bare name as a device under /dev; a relative path given by the user means a file here.
     const bool relativePath = m_name.contains(QLatin1Char('/')) && !m_name.startsWith(QLatin1Char('/'));
@@ -153,8 +103,7 @@ bool QtSerialPort::open() {
 }
 
 void QtSerialPort::close() {
-    m_quiet.stop();
-    m_waiting.clear();
+    dropIncoming();
     if (m_line)
         m_line->close();
 }
@@ -172,23 +121,22 @@ bool QtSerialPort::write(const QByteArray& bytes) {
 }
 
 qint64 QtSerialPort::bytesWaiting() const {
-    return isOpen() ? m_waiting.size() : 0;
+    return isOpen() ? incoming().size() : 0;
 }
 
 qint64 QtSerialPort::bytesDropped() const {
-    return isOpen() ? m_waiting.dropped() : 0;
+    return isOpen() ? incoming().dropped() : 0;
 }
 
 QByteArray QtSerialPort::read(qint64 count) {
-    return isOpen() ? m_waiting.read(count) : QByteArray();
+    return isOpen() ? incoming().read(count) : QByteArray();
 }
 
 void QtSerialPort::discardInput() {
     if (!isOpen())
         return;
-    m_quiet.stop();
+    dropIncoming();
     m_line->clearInput();
-    m_waiting.clear();
 }
 
 void QtSerialPort::takeIn() {
@@ -197,29 +145,13 @@ void QtSerialPort::takeIn() {
         const QByteArray chunk = m_line->read(std::min<qint64>(n, 64 * 1024));
         if (chunk.isEmpty())
             break;
-        m_waiting.take(chunk.constData(), chunk.size());
+        incoming().take(chunk.constData(), chunk.size());
     }
 }
 
-void QtSerialPort::onReadyRead() {
-    takeIn();
-    // A run cut at the limit ends wherever the limit fell: no whole frame can be told from it.
-    if (m_waiting.whole() && looksLikeWholeFrame(m_waiting.bytes())) {
-        m_quiet.stop();
-        emit received(m_waiting.size());
-        return;
-    }
-    m_quiet.start();
-}
-
-void QtSerialPort::reportWaiting() {
-    // The timer measures the quiet between notifications; bytes the system already holds mean the
-    // line was not quiet after all (the notification is only late). Taking them in restarts the wait.
-    if (isOpen() && m_line->waitForReadyRead(0))
-        return;
-    const qint64 waiting = bytesWaiting();
-    if (waiting > 0)
-        emit received(waiting);
+bool QtSerialPort::takeInNow() {
+    // Bytes the system already holds come through the line's notification, inside this call.
+    return isOpen() && m_line->waitForReadyRead(0);
 }
 
 void QtSerialPort::onFault(line::Fault fault) {
@@ -231,8 +163,7 @@ void QtSerialPort::onFault(line::Fault fault) {
     case line::Fault::Gone:
         // A vanished device: Qt repeats the error until the port is closed; report it once.
         if (m_line->isOpen()) {
-            m_quiet.stop();
-            m_waiting.clear();
+            dropIncoming();
             m_line->close();
             emit lineBreak();
         }

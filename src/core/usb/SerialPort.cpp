@@ -4,6 +4,37 @@
 
 namespace zorel8z::usb {
 
+SerialPort::SerialPort(QObject* parent, int quietMs) : QObject(parent) {
+    m_quiet.setTimerType(Qt::PreciseTimer);
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(quietMs);
+    connect(&m_quiet, &QTimer::timeout, this, &SerialPort::quietEnded);
+}
+
+void SerialPort::tookIn() {
+    // A run cut at the limit ends wherever the limit fell: no whole frame can be told from it.
+    if (m_incoming.whole() && looksLikeWholeFrame(m_incoming.bytes())) {
+        m_quiet.stop();
+        emit received(m_incoming.size());
+        return;
+    }
+    m_quiet.start();
+}
+
+void SerialPort::dropIncoming() {
+    m_quiet.stop();
+    m_incoming.clear();
+}
+
+void SerialPort::quietEnded() {
+    // The timer measures the quiet between notifications; what came meanwhile restarted it.
+    if (takeInNow())
+        return;
+    if (m_incoming.size() > 0)
+        emit received(m_incoming.size());
+}
+
+
 bool isComPortName(const QString& name) {
     if (name.size() < 4 || !name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
         return false;

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -94,10 +95,18 @@ QString describePort(const PortDevice& device);
 
 // A serial port as the commands use it: one byte per character both ways, 9600 8N1, no handshake.
 // Implementations report by signals on the owner's thread; errors never throw.
+//
+// Received bytes are coalesced here, for every implementation alike: over a real line a frame arrives
+// in pieces, and reporting each piece would let the dispatcher take a frame before its end or eat the
+// start of one. The bytes waiting are reported once the line has been quiet for the quiet time, or at
+// once when a whole frame (at least kWholeFrameBytes ending in CR LF) is waiting. The trailer holds
+// binary bytes, so a shorter run that ends in CR LF (a serial number of 2573 is 0x0D 0x0A at 951..952)
+// waits for the quiet like any other. At most kMaxWaitingBytes are kept waiting and the rest is
+// counted, so a device that never stops sending costs no memory.
 class SerialPort : public QObject {
     Q_OBJECT
   public:
-    using QObject::QObject;
+    explicit SerialPort(QObject* parent = nullptr, int quietMs = 50);
 
     // The ports present, sorted as text without regard to case, then the extra device paths.
     virtual QStringList availablePorts() const = 0;
@@ -124,6 +133,18 @@ class SerialPort : public QObject {
     virtual void discardInput() = 0;
 
   protected:
+    // What the line brought, gathered for the reader.
+    WaitingBytes& incoming() { return m_incoming; }
+    const WaitingBytes& incoming() const { return m_incoming; }
+    // New bytes went into incoming(): a whole frame is reported at once, anything else once the line
+    // has been quiet.
+    void tookIn();
+    // Drops what was gathered and stops the wait (closing, discarding, a broken line).
+    void dropIncoming();
+    // Takes in what the system already holds, without waiting; true when anything came (the line was
+    // not quiet after all: the notification is only late) or the line failed meanwhile.
+    virtual bool takeInNow() { return false; }
+
     // For setPortName: a different name while open closes the port and opens it again under it.
     void rename(QString& current, const QString& name) {
         if (name == current)
@@ -142,6 +163,12 @@ class SerialPort : public QObject {
     void lineBreak();
     // An error of the serial layer, with its text.
     void errorOccurred(const QString& text);
+
+  private:
+    void quietEnded();
+
+    QTimer m_quiet;
+    WaitingBytes m_incoming;
 };
 
 } // namespace zorel8z::usb

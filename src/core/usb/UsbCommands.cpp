@@ -47,7 +47,15 @@ UsbCommands::UsbCommands(model::PanelConfig& cfg, rules::EditorState& state, Ser
     });
     connect(&m_port, &SerialPort::received, this, &UsbCommands::onReceived);
     connect(&m_port, &SerialPort::lineBreak, this, &UsbCommands::onLineBreak);
-    connect(&m_port, &SerialPort::errorOccurred, this, [this](const QString& text) { m_lastError = text; });
+    connect(&m_port, &SerialPort::errorOccurred, this, [this](const QString& text) {
+        m_lastError = text;
+        // A port that finishes writes later (Windows) reports a failed or short write here: it is
+        // told as a write refused at once would be, and the watchdog ends the command as then.
+        if (m_frameHanded && m_writePending && !m_portFailed) {
+            m_portFailed = true;
+            showUsbError(text);
+        }
+    });
 }
 
 void UsbCommands::showUsbError(const QString& text) {
@@ -110,6 +118,7 @@ Start UsbCommands::writeCommand() {
     if (!joined) {
         m_lineBroke = false;
         m_portFailed = false;
+        m_frameHanded = false;
     }
     m_writePending = true;
     m_writeExpired = false;
@@ -141,6 +150,8 @@ Start UsbCommands::writeCommand() {
     if (!m_port.write(frame)) {
         m_portFailed = true;
         showUsbError(m_lastError);
+    } else {
+        m_frameHanded = true;
     }
     return started;
 }
@@ -156,6 +167,7 @@ void UsbCommands::endWrite(const Outcome& outcome) {
     if (!m_writePending)
         return;
     m_writePending = false;
+    m_frameHanded = false;
     emit writeEnded(outcome);
 }
 

@@ -138,6 +138,8 @@ class UsbCommands : public QObject {
     // What happened to the link while the command waited.
     bool m_lineBroke = false;
     bool m_portFailed = false;
+    // The write's frame went to the port, which may still be sending it.
+    bool m_frameHanded = false;
     QByteArray m_lastWriteFrame;
     bool m_dispatchSuspended = false;
     bool m_writeMessageDeferred = false;

@@ -12,6 +12,7 @@
 #include <setupapi.h>
 
 #include <algorithm>
+#include <utility>
 #include <iterator>
 #include <vector>
 
@@ -80,19 +81,22 @@ struct WinSerialPort::Line {
     DWORD events = 0;
     bool waiting = false;
     std::unique_ptr<QWinEventNotifier> notifier;
+    // The write under way: its bytes stay here until the driver is done with them.
+    OVERLAPPED send{};
+    QByteArray sending;
+    bool sendPending = false;
+    std::unique_ptr<QWinEventNotifier> sent;
 
     ~Line() {
         if (wait.hEvent)
             ::CloseHandle(wait.hEvent);
+        if (send.hEvent)
+            ::CloseHandle(send.hEvent);
     }
 };
 
 WinSerialPort::WinSerialPort(QStringList extraPorts, int quietMs, QObject* parent)
-    : SerialPort(parent), m_extraPorts(std::move(extraPorts)) {
-    m_quiet.setTimerType(Qt::PreciseTimer);
-    m_quiet.setSingleShot(true);
-    m_quiet.setInterval(quietMs);
-    connect(&m_quiet, &QTimer::timeout, this, &WinSerialPort::reportWaiting);
+    : SerialPort(parent, quietMs), m_extraPorts(std::move(extraPorts)) {
     // A tenth of the quiet, so polling does not stretch the quiet a frame is judged by.
     m_poll.setTimerType(Qt::PreciseTimer);
     m_poll.setInterval(std::max(1, quietMs / 10));
@@ -203,7 +207,9 @@ bool WinSerialPort::open() {
         return refuse();
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD; // a read returns at once with what is waiting
-    timeouts.WriteTotalTimeoutMultiplier = 100;
+    // A byte takes about 1 ms at 9600 baud: twice that, and a second more, ends a write the device
+    // does not take (about 3 s for a frame) well before the command's watchdog.
+    timeouts.WriteTotalTimeoutMultiplier = 2;
     timeouts.WriteTotalTimeoutConstant = 1000;
     if (!::SetCommTimeouts(line->handle, &timeouts) || !::SetCommMask(line->handle, EV_RXCHAR | EV_ERR))
         return refuse();
@@ -213,8 +219,14 @@ bool WinSerialPort::open() {
         return refuse();
     line->notifier = std::make_unique<QWinEventNotifier>(line->wait.hEvent);
     connect(line->notifier.get(), &QWinEventNotifier::activated, this, &WinSerialPort::onCommEvent);
+    line->send.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!line->send.hEvent)
+        return refuse();
+    line->sent = std::make_unique<QWinEventNotifier>(line->send.hEvent);
+    line->sent->setEnabled(false);
+    connect(line->sent.get(), &QWinEventNotifier::activated, this, &WinSerialPort::onSent);
     m_line = std::move(line);
-    m_buffer.clear();
+    dropIncoming();
     armWait();
     return m_line != nullptr;
 }
@@ -278,7 +290,7 @@ bool WinSerialPort::pullInput() {
         breakLine();
         return false;
     }
-    const qint64 before = m_buffer.size() + m_buffer.dropped();
+    const qint64 before = incoming().size() + incoming().dropped();
     while (status.cbInQue > 0) {
         QByteArray chunk(qsizetype(status.cbInQue), Qt::Uninitialized);
         OVERLAPPED io{};
@@ -292,32 +304,21 @@ bool WinSerialPort::pullInput() {
             breakLine();
             return false;
         }
-        m_buffer.take(chunk.constData(), qint64(got));
+        incoming().take(chunk.constData(), qint64(got));
         if (got == 0 || !::ClearCommError(m_line->handle, &errors, &status))
             break;
     }
-    if (m_buffer.size() + m_buffer.dropped() == before)
-        return true;
-    // A run cut at the limit ends wherever the limit fell: no whole frame can be told from it.
-    if (m_buffer.whole() && looksLikeWholeFrame(m_buffer.bytes())) {
-        m_quiet.stop();
-        emit received(m_buffer.size());
-    } else {
-        m_quiet.start();
-    }
+    if (incoming().size() + incoming().dropped() != before)
+        tookIn();
     return true;
 }
 
-void WinSerialPort::reportWaiting() {
-    // Bytes the driver already holds mean the line was not quiet after all: taking them in restarts
-    // the wait.
-    const qint64 before = m_buffer.size() + m_buffer.dropped();
+bool WinSerialPort::takeInNow() {
+    // Bytes the driver already holds mean the line was not quiet after all.
+    const qint64 before = incoming().size() + incoming().dropped();
     if (m_line && !pullInput())
-        return;
-    if (m_buffer.size() + m_buffer.dropped() != before)
-        return;
-    if (m_buffer.size() > 0)
-        emit received(m_buffer.size());
+        return true;
+    return incoming().size() + incoming().dropped() != before;
 }
 
 void WinSerialPort::breakLine() {
@@ -328,12 +329,20 @@ void WinSerialPort::breakLine() {
 }
 
 void WinSerialPort::close() {
-    m_quiet.stop();
+    dropIncoming();
     m_poll.stop();
+    m_queued.clear();
     if (!m_line)
         return;
     std::unique_ptr<Line> line = std::move(m_line);
     line->notifier->setEnabled(false);
+    line->sent->setEnabled(false);
+    if (line->sendPending) {
+        // The driver still holds the write's OVERLAPPED and bytes: cancel, and let it end first.
+        ::CancelIoEx(line->handle, &line->send);
+        DWORD ignored = 0;
+        ::GetOverlappedResult(line->handle, &line->send, &ignored, TRUE);
+    }
     if (line->waiting) {
         // The system still holds the OVERLAPPED: cancel and let the wait end before it goes.
         ::SetCommMask(line->handle, 0);
@@ -353,39 +362,85 @@ bool WinSerialPort::write(const QByteArray& bytes) {
         emit errorOccurred(QStringLiteral("Порт %1 не відкритий").arg(m_name));
         return false;
     }
-    OVERLAPPED io{};
-    io.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // The write goes on while the window does: a device that takes bytes slowly, or not at all, must
+    // not hold the window's thread. What comes while a write is under way follows it.
+    m_queued += bytes;
+    return m_line->sendPending || startSend();
+}
+
+bool WinSerialPort::startSend() {
+    if (!m_line || m_line->sendPending || m_queued.isEmpty())
+        return true;
+    m_line->sending = std::exchange(m_queued, QByteArray());
+    ::ResetEvent(m_line->send.hEvent);
     DWORD written = 0;
-    // The driver ends the write after its own timeout (100 ms a byte plus 1000 ms).
-    const bool ok =
-        ::WriteFile(m_line->handle, bytes.constData(), DWORD(bytes.size()), &written, &io) ||
-        (::GetLastError() == ERROR_IO_PENDING && ::GetOverlappedResult(m_line->handle, &io, &written, TRUE));
+    if (::WriteFile(m_line->handle, m_line->sending.constData(), DWORD(m_line->sending.size()), &written,
+                    &m_line->send))
+        return finishSend(written);
     const DWORD code = ::GetLastError();
-    ::CloseHandle(io.hEvent);
-    if (!ok) {
+    if (code != ERROR_IO_PENDING) {
+        m_line->sending.clear();
+        m_queued.clear();
         emit errorOccurred(systemError(code));
         return false;
     }
-    return written == DWORD(bytes.size());
+    m_line->sendPending = true;
+    m_line->sent->setEnabled(true);
+    return true;
+}
+
+void WinSerialPort::onSent() {
+    if (!m_line || !m_line->sendPending)
+        return;
+    m_line->sendPending = false;
+    m_line->sent->setEnabled(false);
+    DWORD written = 0;
+    if (!::GetOverlappedResult(m_line->handle, &m_line->send, &written, FALSE)) {
+        const DWORD code = ::GetLastError();
+        m_line->sending.clear();
+        m_queued.clear();
+        emit errorOccurred(systemError(code));
+        return;
+    }
+    finishSend(written);
+}
+
+bool WinSerialPort::finishSend(DWORD written) {
+    const qint64 size = m_line->sending.size();
+    m_line->sending.clear();
+    if (qint64(written) < size) {
+        // The driver's time ran out: the device took only part of it.
+        m_queued.clear();
+        emit errorOccurred(msg::kShortWrite.arg(qint64(written)).arg(size));
+        return false;
+    }
+    return startSend();
 }
 
 qint64 WinSerialPort::bytesWaiting() const {
-    return m_buffer.size();
+    return incoming().size();
 }
 
 qint64 WinSerialPort::bytesDropped() const {
-    return m_buffer.dropped();
+    return incoming().dropped();
 }
 
 QByteArray WinSerialPort::read(qint64 count) {
-    return m_buffer.read(count);
+    return incoming().read(count);
 }
 
 void WinSerialPort::discardInput() {
-    m_quiet.stop();
-    m_buffer.clear();
+    dropIncoming();
     if (m_line)
         ::PurgeComm(m_line->handle, PURGE_RXCLEAR);
 }
 
 } // namespace zorel8z::usb
+
+// The texts declared in WinSerialPort.h: defined once here, not in every file that includes it.
+namespace zorel8z::usb::msg {
+
+const QString kShortWrite =
+    QStringLiteral("Пристрій прийняв лише %1 з %2 байтів: він не встигає приймати дані або від'єднаний");
+
+} // namespace zorel8z::usb::msg

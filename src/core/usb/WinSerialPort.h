@@ -10,13 +10,21 @@ class QWinEventNotifier;
 
 namespace zorel8z::usb {
 
+namespace msg {
+// A write the device took only part of before the driver's time ran out: %1 bytes of %2.
+extern const QString kShortWrite;
+} // namespace msg
+
 // SerialPort over the Win32 communications API, for the Windows build.
 //
 // The line settings are the panel's: 9600 8N1, DTR and RTS off, no handshake, driver queues of 1024
-// bytes, a read returning at once with what is waiting, a write timing out after 100 ms a byte plus
-// 1000 ms. Arrival is watched by an overlapped WaitCommEvent whose event the owner's event loop waits on,
-// so no thread of our own is needed. A driver that cannot wait for events (some virtual ports, Wine's
-// link to a pseudo-terminal, which has no modem lines) is polled every few milliseconds instead. Received bytes are coalesced like QtSerialPort does: reported after
+// bytes, a read returning at once with what is waiting. A write goes on in the background (overlapped,
+// its end seen from the event loop); its failure, or a write the device took only part of, is reported
+// by errorOccurred() in words. The driver's time for a write is bounded at 2 ms a byte plus a second,
+// well below a command's watchdog. Arrival is watched by an overlapped WaitCommEvent whose event the
+// owner's event loop waits on, so no thread of our own is needed. A driver that cannot wait for events
+// (some virtual ports, Wine's link to a pseudo-terminal, which has no modem lines) is polled every few
+// milliseconds instead. Received bytes are coalesced by the base class, as for every port: after
 // `quietMs` of quiet, or at once when a whole frame is waiting.
 class WinSerialPort : public SerialPort {
     Q_OBJECT
@@ -52,14 +60,18 @@ class WinSerialPort : public SerialPort {
     // Moves whatever the driver holds into m_buffer (at most kMaxWaitingBytes kept, the rest
     // counted); false when the line failed.
     bool pullInput();
-    void reportWaiting();
+    bool takeInNow() override;
     void breakLine();
+    // Hands the queued bytes to the driver; false when it refused them at once.
+    bool startSend();
+    void onSent();
+    bool finishSend(unsigned long written);
 
     std::unique_ptr<Line> m_line;
     QStringList m_extraPorts;
-    QTimer m_quiet;
     QTimer m_poll;
-    WaitingBytes m_buffer;
+    // Bytes written while a write was under way: they go next.
+    QByteArray m_queued;
     QString m_name = QStringLiteral("COM1");
 };
 

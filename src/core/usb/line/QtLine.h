@@ -6,15 +6,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
-// Qt's serial port behind a narrow seam, in a module of its own that QtSerialPort loads when a port is
-// first listed or opened. The serial library and libudev would otherwise be loaded by every start of
-// the tool and the window, most of which never touch a port. The module holds no class of the core,
-// so no QObject is defined twice.
+// Qt's serial port behind a narrow seam: QtSerialPort words its errors and gathers its bytes; the line
+// only moves them.
 namespace zorel8z::usb::line {
-
-constexpr int kLineModuleVersion = 2;
 
 // What went wrong on a line; "no error" and "not open" are never reported.
 enum class Fault {
@@ -64,16 +61,9 @@ struct ListedPort {
     PortDevice device;
 };
 
-struct LineModule {
-    int version;
-    // The system's ports, in its own order, with what it tells of the device behind each.
-    std::vector<ListedPort> (*listPorts)();
-    // A closed line; the caller owns it.
-    Line* (*makeLine)(LineEvents events);
-};
+// The system's ports, in its own order, with what it tells of the device behind each.
+std::vector<ListedPort> listPorts();
+// A closed line.
+std::unique_ptr<Line> makeLine(LineEvents events);
 
 } // namespace zorel8z::usb::line
-
-extern "C" {
-__attribute__((visibility("default"))) const zorel8z::usb::line::LineModule* zorel8z_line_module();
-}

@@ -1,4 +1,4 @@
-#include "usb/line/LineModule.h"
+#include "usb/line/QtLine.h"
 
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -101,6 +101,8 @@ class QtLine final : public Line {
     QSerialPort m_port;
 };
 
+} // namespace
+
 std::vector<ListedPort> listPorts() {
     std::vector<ListedPort> ports;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
@@ -117,16 +119,8 @@ std::vector<ListedPort> listPorts() {
     return ports;
 }
 
-Line* makeLine(LineEvents events) {
-    return new QtLine(std::move(events));
+std::unique_ptr<Line> makeLine(LineEvents events) {
+    return std::make_unique<QtLine>(std::move(events));
 }
-
-const LineModule kModule{kLineModuleVersion, &listPorts, &makeLine};
-
-} // namespace
 
 } // namespace zorel8z::usb::line
-
-const zorel8z::usb::line::LineModule* zorel8z_line_module() {
-    return &zorel8z::usb::line::kModule;
-}
