@@ -17,7 +17,10 @@
 #include <algorithm>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 using zorel8z::model::PanelConfig;
 
@@ -395,3 +398,47 @@ TEST(CliExtras, CheckSaysHowToGetThePermission) {
     }
 }
 
+// The sheet with passwords is its owner's only. Where the file system takes a permission change and
+// keeps nothing of it (a memory card's), the sheet is not written at all, and the installer is told
+// why; a sheet without passwords is written there as anywhere.
+TEST(CliExtras, ASheetWithPasswordsIsNeverLeftReadableByOthers) {
+    DataHome home;
+    QTemporaryDir dir;
+    const mode_t mask = ::umask(022);
+    const auto sheet = [&](const QString& out, bool secrets, bool ignoringChmod) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (ignoringChmod) {
+            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZOREL_CHMOD_IGNORED_PATH));
+            // Under AddressSanitizer its runtime would refuse a library loaded ahead of it.
+            const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+            env.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
+                           QStringLiteral("verify_asan_link_order=0"));
+        }
+        p.setProcessEnvironment(env);
+        QStringList args = {QStringLiteral("sheet"), kDemo, QStringLiteral("-o"), out};
+        if (secrets)
+            args << QStringLiteral("--with-secrets");
+        p.start(QStringLiteral(ZOREL_CLI_PATH), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
+    };
+    const QString own = dir.filePath(QStringLiteral("own.pdf"));
+    EXPECT_EQ(sheet(own, true, false).first, 0);
+    EXPECT_EQ(QFileInfo(own).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+
+    const QString card = dir.filePath(QStringLiteral("card.pdf"));
+    const auto refused = sheet(card, true, true);
+    EXPECT_EQ(refused.first, 1);
+    EXPECT_TRUE(refused.second.contains(QStringLiteral("не дозволяє закрити файл від інших користувачів")))
+        << refused.second.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(card));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("card")).isEmpty());
+
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    EXPECT_EQ(sheet(plain, false, true).first, 0);
+    EXPECT_TRUE(QFileInfo(plain).size() > 0);
+    ::umask(mask);
+}

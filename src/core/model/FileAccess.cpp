@@ -73,6 +73,13 @@ bool writeFileSafely(const QString& path, const QByteArray& content, QString& re
     // from ever being readable by others.
     if (restrict && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return fail();
+    // A file system that takes the change and keeps nothing of it would leave the content open to
+    // everybody: only its owner's, or not written at all.
+    if (mode == NewFileMode::OwnerOnly && platform::othersCanRead(file.handle())) {
+        reason = files::kNotProtected;
+        file.cancelWriting();
+        return false;
+    }
     if (file.write(content) != content.size() || !file.flush())
         return fail();
     // QSaveFile syncs before its rename but ignores a failure there; a device that reports a lost
@@ -93,5 +100,8 @@ namespace zorel8z::model::files {
 
 const QString kNotRegularFile = QStringLiteral("Це не звичайний файл (канал, пристрій чи тека)");
 const QString kFileTooBig = QStringLiteral("Файл більший за 1 МБ (%1 байт)");
+const QString kNotProtected =
+    QStringLiteral("Це місце не дозволяє закрити файл від інших користувачів (його права не змінюються), "
+                   "тож файл із паролями тут не збережено. Виберіть іншу теку.");
 
 } // namespace zorel8z::model::files

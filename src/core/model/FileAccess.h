@@ -12,6 +12,8 @@ namespace files {
 constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
 extern const QString kNotRegularFile;
+// An owner-only file where the file system keeps no permissions.
+extern const QString kNotProtected;
 extern const QString kFileTooBig;
 } // namespace files
 
@@ -26,7 +28,8 @@ bool isSpecialFile(const QString& path);
 // Who may read what writeFileSafely() leaves.
 enum class NewFileMode {
     OwnerOnlyWhenNew, // a new file is its owner's only; one replaced keeps its permissions
-    OwnerOnly,        // always its owner's only, whatever the file replaced allowed
+    OwnerOnly,        // always its owner's only, whatever the file replaced allowed; refused with
+                      // files::kNotProtected where the file system keeps no permissions
     AsTheSystemSays,  // a new file as the umask has it; one replaced keeps its permissions
 };
 

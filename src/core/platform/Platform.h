@@ -28,6 +28,11 @@ bool makeOwnFolder(const QString& path, QString& reason);
 // Whether users other than the owner may create, rename or remove entries in folder `path`.
 bool othersCanWrite(const QString& path);
 
+// Whether users other than the owner may read the open file `handle` (a C runtime descriptor), as the
+// file system holds it now: some (a memory card's, a share's) take a permission change and keep
+// nothing of it.
+bool othersCanRead(int handle);
+
 // Opens `path` for appending without ever waiting, creating it readable and writable by its owner
 // only when it is new, and only when what was opened is a regular file. On Failed, `reason` holds
 // the system's words.

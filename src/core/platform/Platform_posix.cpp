@@ -72,6 +72,13 @@ bool othersCanWrite(const QString& path) {
     return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
+bool othersCanRead(int handle) {
+    struct stat info {};
+    if (::fstat(handle, &info) != 0)
+        return true; // not known: not protected
+    return (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
+
 OpenResult openForAppend(const QString& path, QFile& file, QString& reason) {
     // Created 0600 by the call that creates it: never readable by others, not even for a moment.
     const int fd = ::open(QFile::encodeName(path).constData(),

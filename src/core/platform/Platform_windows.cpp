@@ -56,6 +56,11 @@ bool othersCanWrite(const QString&) {
     return false;
 }
 
+bool othersCanRead(int) {
+    // Access is the folder's ACLs' to decide; the user profile's are the user's own.
+    return false;
+}
+
 OpenResult openForAppend(const QString& path, QFile& file, QString& reason) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
