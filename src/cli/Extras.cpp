@@ -66,14 +66,13 @@ int runCheck(check::ConnectionCheck& c) {
         if (!passed)
             stoppedAt = line;
     });
-    QObject::connect(&c, &check::ConnectionCheck::finished, &loop, [&](bool passed) {
-        ok = passed;
+    QObject::connect(&c, &check::ConnectionCheck::finished, &loop, [&] {
         ended = true;
         loop.quit();
     });
-    c.start();
-    if (!ended)
+    if (c.start() == Start::Started && !ended)
         loop.exec();
+    ok = ended && c.outcome().succeeded();
     // The steps went to standard output; where the check stopped goes to the error output as well.
     if (!ok)
         print(stderr, QStringLiteral("Перевірку зупинено: ") + stoppedAt + QLatin1Char('\n'));

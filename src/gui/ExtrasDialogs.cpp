@@ -287,9 +287,8 @@ CheckDialog::~CheckDialog() {
 
 void CheckDialog::start() {
     m_clock.start();
-    m_check->start();
-    // A check that could not begin has already said so.
-    if (m_check->running()) {
+    // A check that could not begin has already said so, and ended.
+    if (m_check->start() == Start::Started && m_check->running()) {
         refreshRunning();
         m_tick->start();
     }

@@ -192,8 +192,9 @@ void TfrmMain::compareWithPanel() {
     m_state.commandsEnabled = false;
     m_state.portListEnabled = false;
     m_copyOp = newOperation(usbLink(), std::nullopt, false);
-    m_copyReader->start();
-    beginWaiting(Waiting::PanelCopy);
+    // linkHeld() above keeps a second read from starting while one runs.
+    if (m_copyReader->start() == Start::Started)
+        beginWaiting(Waiting::PanelCopy);
     refreshState();
 }
 

@@ -103,9 +103,9 @@ UsbCheck::~UsbCheck() {
         m_port.close();
 }
 
-void UsbCheck::start() {
+Start UsbCheck::start() {
     if (m_running)
-        return;
+        return Start::Ignored;
     m_running = true;
     const QString name = m_port.portName();
     // The name as given or listed may hold anything; the steps show it on one line.
@@ -113,12 +113,12 @@ void UsbCheck::start() {
     if (name.isEmpty()) {
         report(false, rules::msg::kNoComPort);
         end(false);
-        return;
+        return Start::Started;
     }
     if (!m_port.availablePorts().contains(name) && !QFileInfo::exists(platform::deviceFile(name))) {
         report(false, msg::kPortMissing.arg(shown));
         end(false);
-        return;
+        return Start::Started;
     }
     report(true, msg::kPortFound.arg(shown));
     if (!m_port.isOpen()) {
@@ -126,7 +126,7 @@ void UsbCheck::start() {
         if (!advice.isEmpty()) {
             report(false, advice);
             end(false);
-            return;
+            return Start::Started;
         }
         QString error;
         const QMetaObject::Connection c = connect(&m_port, &usb::SerialPort::errorOccurred, this,
@@ -136,13 +136,14 @@ void UsbCheck::start() {
         if (!opened) {
             report(false, msg::kPortNotOpened.arg(shown, error));
             end(false);
-            return;
+            return Start::Started;
         }
         // The reader finds it open and leaves it so; it is closed again once the check is over.
         m_openedHere = true;
     }
     report(true, msg::kPortOpened.arg(shown));
     m_reader.start();
+    return Start::Started;
 }
 
 void UsbCheck::onRead(const usb::PanelRead& read) {
@@ -234,12 +235,13 @@ StationCheck::~StationCheck() {
     }
 }
 
-void StationCheck::start() {
+Start StationCheck::start() {
     if (m_running || m_thread)
-        return;
+        return Start::Ignored;
     m_running = true;
     m_thread = QThread::create([this] { run(); });
     m_thread->start();
+    return Start::Started;
 }
 
 void StationCheck::post(bool ok, const QString& text) {

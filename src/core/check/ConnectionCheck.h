@@ -34,7 +34,8 @@ class ConnectionCheck : public QObject {
     Q_OBJECT
   public:
     using QObject::QObject;
-    virtual void start() = 0;
+    // Started: steps and finished() follow; Ignored while the check runs.
+    virtual Start start() = 0;
     bool running() const { return m_running; }
     // How the check ended: Passed, or Stopped at its last step (meaningless while it runs).
     Outcome outcome() const { return Outcome(m_passed ? Outcome::Kind::Passed : Outcome::Kind::Stopped); }
@@ -66,7 +67,7 @@ class UsbCheck : public ConnectionCheck {
     UsbCheck(usb::SerialPort& port, usb::UsbCommands* commands = nullptr, int answerMs = 4000,
              QObject* parent = nullptr);
     ~UsbCheck() override; // a check ended under way closes the port it opened
-    void start() override;
+    Start start() override;
 
   private:
     void onRead(const usb::PanelRead& read);
@@ -99,7 +100,7 @@ class StationCheck : public ConnectionCheck {
     StationCheck(std::unique_ptr<remote::HttpClient> http, StationTarget target, StationTimings timings = {},
                  QObject* parent = nullptr);
     ~StationCheck() override; // stops a check under way
-    void start() override;
+    Start start() override;
 
   private:
     void run();

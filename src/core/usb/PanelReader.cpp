@@ -81,9 +81,9 @@ PanelReader::~PanelReader() {
         m_commands->suspendDispatch(false);
 }
 
-void PanelReader::start() {
+Start PanelReader::start() {
     if (m_running)
-        return;
+        return Start::Ignored;
     m_running = true;
     m_lastError.clear();
     if (m_commands)
@@ -94,7 +94,7 @@ void PanelReader::start() {
         r.outcome = PanelRead::Outcome::PortError;
         r.message = m_lastError;
         finish(std::move(r));
-        return;
+        return Start::Started;
     }
     // A stale tail of an earlier reply must not join this one.
     m_port.discardInput();
@@ -104,9 +104,10 @@ void PanelReader::start() {
         r.outcome = PanelRead::Outcome::PortError;
         r.message = m_lastError;
         finish(std::move(r));
-        return;
+        return Start::Started;
     }
     m_answer.start();
+    return Start::Started;
 }
 
 void PanelReader::onReceived(qint64 count) {

@@ -52,8 +52,9 @@ public:
                          QObject* parent = nullptr);
     ~PanelReader() override;
 
-    // Starts a read; does nothing while one is under way.
-    void start();
+    // Starts a read (Started: finished() follows, also for a port that does not open); Ignored while
+    // one is under way.
+    Start start();
     bool running() const { return m_running; }
     int answerMs() const { return m_answer.interval(); }
 
