@@ -829,6 +829,79 @@ TEST(ExtrasWindow, RemoteBlockReadsAreArchivedAndWritesJournaledWithTheirChanges
     EXPECT_EQ(journal::Journal().records().size(), 3u);
 }
 
+// A station's block read alone is kept as that page: opened from the archive it brings back that
+// page and nothing else, whatever the installer changed on the others meanwhile.
+TEST(ExtrasWindow, AStationBlockOpensFromTheArchiveAsItsPageAlone) {
+    test::guiApp();
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    sim::StationSim station;
+    station.addPanel(1201, QStringLiteral("482913"), panelConfig());
+    ASSERT_TRUE(station.start()) << station.errorString().toStdString();
+    test::TestShell shell;
+    gui::WindowOptions options;
+    options.shell = &shell;
+    options.panelPort = std::make_unique<test::FakeSerialPort>();
+    options.readerPort = std::make_unique<test::FakeSerialPort>();
+    options.remoteTimings.pollMs = 100;
+    gui::TfrmMain window(std::move(options));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    (void)QTest::qWaitForWindowActive(&window);
+    auto* remote = find<QRadioButton>(window, "rbtn_Remote");
+    QTest::mouseClick(remote, Qt::LeftButton, {}, QPoint(8, remote->height() / 2));
+    test::typeInto(find<QLineEdit>(window, "meRemoteServerIP"), QStringLiteral("127000000001"));
+    test::typeInto(find<QSpinBox>(window, "seRemoteServerPort"), QString::number(station.port()));
+    test::typeInto(find<QSpinBox>(window, "seNumPPK"), QStringLiteral("1201"));
+    test::typeInto(find<QLineEdit>(window, "edPwd"), QStringLiteral("482913"));
+    find<QTabWidget>(window, "pcConf")->setCurrentIndex(int(Page::Zones));
+    QTest::mouseClick(find<QPushButton>(window, "btnReadConf"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return window.state().commandsEnabled && !archive::Archive().entries().empty(); }));
+    ASSERT_TRUE(shell.messages.empty()) << shell.texts().join(QLatin1Char('|')).toStdString();
+    const int readGroup = window.config().lines[3].group;
+
+    // Back to USB; a zone and the APN changed.
+    auto* local = find<QRadioButton>(window, "rbtn_Local");
+    QTest::mouseClick(local, Qt::LeftButton, {}, QPoint(8, local->height() / 2));
+    ASSERT_TRUE(test::waitFor([&] { return window.state().mode == rules::Mode::Local; }));
+    shell.messages.clear();
+    test::pick(find<QComboBox>(window, "cbGr4"), readGroup == 1 ? 2 : 1);
+    ASSERT_NE(window.config().lines[3].group, readGroup);
+    find<QTabWidget>(window, "pcConf")->setCurrentIndex(int(Page::Network));
+    auto* apn = find<QComboBox>(window, "edAPNname");
+    test::typeInto(apn, QStringLiteral("kept.apn"));
+    QTest::keyClick(apn, Qt::Key_Tab);
+    ASSERT_EQ(window.config().apn, U("kept.apn"));
+
+    QMenuBar* bar = window.menuBar();
+    QMenu* fileMenu = find<QMenu>(window, "N1");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileMenu->menuAction()).center());
+    ASSERT_TRUE(test::waitFor([fileMenu] { return fileMenu->isVisible(); }, 5000));
+    QTest::mouseClick(fileMenu, Qt::LeftButton, {},
+                      fileMenu->actionGeometry(window.findChild<QAction*>(QStringLiteral("miArchive"))).center());
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitFor([&] {
+        dialog = window.findChild<QDialog*>(QStringLiteral("dlgArchive"));
+        return dialog && dialog->isVisible();
+    }));
+    auto* tree = find<QTreeWidget>(*dialog, "tvArchive");
+    const QList<QTreeWidgetItem*> groups =
+        tree->findItems(archive::Archive::panelTitle(archive::Archive::stationPanel(1201)), Qt::MatchExactly, 0);
+    ASSERT_EQ(groups.size(), 1);
+    QTreeWidgetItem* entry = groups[0]->child(0);
+    ASSERT_NE(entry, nullptr);
+    // The list says which page the entry holds.
+    EXPECT_TRUE(entry->text(0).endsWith(U(" — Шлейфи"))) << entry->text(0).toStdString();
+    tree->scrollToItem(entry);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(entry).center());
+    QTest::mouseClick(find<QPushButton>(*dialog, "btnOpen"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return window.config().lines[3].group == readGroup; }));
+    EXPECT_TRUE(shell.messages.empty()) << shell.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(window.config().apn, U("kept.apn"));
+    EXPECT_EQ(find<QComboBox>(window, "edAPNname")->currentText(), U("kept.apn"));
+}
+
 TEST(ExtrasWindow, CompareWithAFileAndWithAnArchiveEntry) {
     Desk desk;
     desk.clickRead();
