@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QSet>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
 #include "platform/Platform.h"
+
+#include <mutex>
 
 namespace zorel8z::gui {
 
@@ -32,9 +35,23 @@ SingleInstance::SingleInstance(QString key, QString folder, QObject* parent)
       m_key(key.isEmpty() ? keyForExecutable(QCoreApplication::applicationFilePath()) : std::move(key)),
       m_folder(folder.isEmpty() ? userFolder() : std::move(folder)) {}
 
-SingleInstance::~SingleInstance() = default;
-
 namespace {
+
+// The guards this process holds, by lock path. A lock that names this very process yet is none of
+// them was left by a copy that died and whose process number this one was given (Wine hands numbers
+// out again at once): QLockFile sees a living holder in it, and nobody would ever answer.
+std::mutex g_heldMutex;
+QSet<QString> g_held;
+
+bool leftByADeadCopy(const QLockFile& lock, const QString& path) {
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (!lock.getLockInfo(&pid, &host, &app) || pid != QCoreApplication::applicationPid())
+        return false;
+    const std::lock_guard<std::mutex> guard(g_heldMutex);
+    return !g_held.contains(path);
+}
 
 // Asks the copy listening on `name` to come to the front; false when none answers.
 bool wake(const QString& name) {
@@ -50,6 +67,13 @@ bool wake(const QString& name) {
 }
 
 } // namespace
+
+SingleInstance::~SingleInstance() {
+    if (m_lock && m_lock->isLocked()) {
+        const std::lock_guard<std::mutex> guard(g_heldMutex);
+        g_held.remove(lockPath());
+    }
+}
 
 QString SingleInstance::lockPath() const {
     return QDir(m_folder).filePath(m_key + QStringLiteral(".lock"));
@@ -81,11 +105,21 @@ bool SingleInstance::claim(Listen when) {
         for (;;) {
             if (wake(serverName()))
                 return false;
+            if (leftByADeadCopy(*m_lock, lockPath())) {
+                // Take it over, or run without a guard when it cannot be taken.
+                if (!m_lock->removeStaleLockFile() || !m_lock->tryLock(100))
+                    return true;
+                break;
+            }
             if (m_lock->tryLock(250))
                 break;
             if (m_lock->error() != QLockFile::LockFailedError)
                 return true;
         }
+    }
+    {
+        const std::lock_guard<std::mutex> guard(g_heldMutex);
+        g_held.insert(lockPath());
     }
     if (when == Listen::Now)
         listen();

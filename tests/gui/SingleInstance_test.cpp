@@ -45,6 +45,20 @@ TEST(SingleInstance, TheGuardIsPerUserFolder) {
     EXPECT_TRUE(first.serverName().startsWith(userA.path()));
 }
 
+// A lock that names this very process but is no guard of it: a copy died and this one was given its
+// process number (Wine hands numbers out again at once). Nobody will ever answer: the lock is taken
+// over and the program runs.
+TEST(SingleInstance, ALockNamingThisProcessLeftByADeadCopyIsTakenOver) {
+    test::guiApp();
+    QTemporaryDir user;
+    const QString key = QStringLiteral("zorel8z-guard-own-number");
+    QLockFile left(QDir(user.path()).filePath(key + U(".lock")));
+    left.setStaleLockTime(0);
+    ASSERT_TRUE(left.tryLock(0));
+    gui::SingleInstance guard(key, user.path());
+    EXPECT_TRUE(guard.claim());
+}
+
 // A lock whose process number now belongs to another program (numbers are handed out again after a
 // restart) must not end every start without a word: the program takes the lock over and runs.
 TEST(SingleInstance, ALockWhoseNumberIsAnotherProgramsDoesNotStopTheProgram) {
