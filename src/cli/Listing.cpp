@@ -1,6 +1,7 @@
 #include "cli/Listing.h"
 
 #include "common/Printable.h"
+#include "compare/Captions.h"
 
 #include <QStringList>
 
@@ -19,19 +20,16 @@ QString line(const QString& caption, const QString& value) {
     return QStringLiteral("  %1 %2\n").arg(caption, printable(value));
 }
 
-const QStringList kZoneTypes = {QStringLiteral("Нормальний"), QStringLiteral("Цілодобовий"),
-                                QStringLiteral("Точка входу/Шлях виходу"), QStringLiteral("Шлях входу/виходу")};
-const QStringList kModifiers = {QStringLiteral("Без змін"),  QStringLiteral("Тривожна кнопка"),
-                                QStringLiteral("Тихий"),     QStringLiteral("Обхід"),
-                                QStringLiteral("Вимкнено"),  QStringLiteral("Без включення UK1"),
-                                QStringLiteral("Пожежний")};
-const QStringList kPPKTypes = {QStringLiteral("Автономний"), QStringLiteral("Робота на ПЦС")};
-const QStringList kInvert = {QStringLiteral("Не встановлено"), QStringLiteral("Встановлено")};
+// The window's item lists, as the comparison and the sheet word values.
+const QStringList& kZoneTypes = compare::captions::kZoneTypes;
+const QStringList& kModifiers = compare::captions::kZoneModifiers;
+const QStringList& kPPKTypes = compare::captions::kPPKTypes;
+const QStringList& kInvert = compare::captions::kUKinvertItems;
 
 QString setText(const model::SetInput& in, int number) {
     const QString caption = in.indicator ? QStringLiteral("Індикатор взяття PV%1 : ").arg(number)
                                          : QStringLiteral("Вхід SET%1 : ").arg(number);
-    const QString group = in.group == 0 ? QStringLiteral("Не призначено") : QStringLiteral("Група %1").arg(in.group);
+    const QString group = in.group == 0 ? compare::captions::kSetNone : compare::captions::kSetGroup.arg(in.group);
     return line(caption.trimmed(), group);
 }
 

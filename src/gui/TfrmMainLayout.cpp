@@ -6,6 +6,7 @@
 #include "StringGrid.h"
 #include "TfrmMain.h"
 
+#include "compare/Captions.h"
 #include "model/ApnPresets.h"
 #include "model/SaveCheck.h"
 #include "remote/RemoteMode.h"
@@ -361,13 +362,9 @@ QWidget* TfrmMain::buildZonesPage() {
     QStringList groups;
     for (int g = 1; g <= 8; ++g)
         groups << QString::number(g);
-    const QStringList types = {QStringLiteral("Нормальний"), QStringLiteral("Цілодобовий"),
-                               QStringLiteral("Точка входу/Шлях виходу"),
-                               QStringLiteral("Шлях входу/виходу")};
-    const QStringList modifiers = {QStringLiteral("Без змін"), QStringLiteral("Тривожна кнопка"),
-                                   QStringLiteral("Тихий"),    QStringLiteral("Обхід"),
-                                   QStringLiteral("Вимкнено"), QStringLiteral("Без включення UK1"),
-                                   QStringLiteral("Пожежний")};
+    // The item lists are the ones the comparison, the sheet and `zorel8z show` word values with.
+    const QStringList& types = compare::captions::kZoneTypes;
+    const QStringList& modifiers = compare::captions::kZoneModifiers;
     for (int z = 0; z < model::kZoneCount; ++z) {
         layout->addWidget(caption(QStringLiteral("%1.").arg(z + 1)), z + 1, 0, Qt::AlignCenter);
         cbGr[z] = list(QStringLiteral("cbGr%1").arg(z + 1), groups, 70);
@@ -391,7 +388,7 @@ QWidget* TfrmMain::buildParamsPage() {
     auto* leftLayout = grid(left, 0);
     leftLayout->addWidget(caption(QStringLiteral("Тип застосування ППК : ")), 0, 0);
     cbPPKtype = list(QStringLiteral("cbPPKtype"),
-                     {QStringLiteral("Автономний"), QStringLiteral("Робота на ПЦС")}, 150);
+                     compare::captions::kPPKTypes, 150);
     leftLayout->addWidget(cbPPKtype, 1, 0);
     auto* pwds =
         named(new QGroupBox(QStringLiteral("Пароль рівня доступу")), QStringLiteral("gbox_PwdLevel"));
@@ -431,7 +428,7 @@ QWidget* TfrmMain::buildParamsPage() {
     seUKon = spin(QStringLiteral("seUKon"), model::ranges::UKon.min, model::ranges::UKon.max, 70);
     seUKoff = spin(QStringLiteral("seUKoff"), model::ranges::UKoff.min, model::ranges::UKoff.max, 70);
     cbUKinvert = list(QStringLiteral("cbUKinvert"),
-                      {QStringLiteral("Не встановлено"), QStringLiteral("Встановлено")}, 150);
+                      compare::captions::kUKinvertItems, 150);
     ukLayout->addWidget(caption(QStringLiteral("Час роботи виходу UK1 і реле K1: ")), 0, 0);
     ukLayout->addWidget(seUKworkTime, 0, 1);
     ukLayout->addWidget(caption(QStringLiteral("хв")), 0, 2);
@@ -449,9 +446,9 @@ QWidget* TfrmMain::buildParamsPage() {
 
     auto* sets = named(new QWidget, QStringLiteral("TabSheetSET"));
     auto* setLayout = grid(sets);
-    QStringList setItems = {QStringLiteral("Не призначено")};
+    QStringList setItems = {compare::captions::kSetNone};
     for (int g = 1; g <= 8; ++g)
-        setItems << QStringLiteral("Група %1").arg(g);
+        setItems << compare::captions::kSetGroup.arg(g);
     cbSet1 = list(QStringLiteral("cbSet1"), setItems, 150);
     cbSet2 = list(QStringLiteral("cbSet2"), setItems, 150);
     cbInd1 = named(new QCheckBox(QStringLiteral("Індикатор")), QStringLiteral("cbInd1"));

@@ -731,30 +731,50 @@ TEST(ExtrasWindow, TheConnectionCheckSaysWhereASilentPortStops) {
     QApplication::processEvents();
 }
 
-TEST(ExtrasWindow, RemoteBlockReadsAreArchivedAndWritesJournaledWithTheirChanges) {
-    test::guiApp();
+namespace {
+
+// The window in Internet mode, pointed by keys at a simulated station that knows panel 1201
+// (password 482913); USB goes to fake ports.
+struct StationDesk {
+    StationDesk() {
+        test::guiApp();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        station.addPanel(1201, QStringLiteral("482913"), panelConfig());
+        started = station.start();
+        gui::WindowOptions options;
+        options.shell = &shell;
+        options.panelPort = std::make_unique<test::FakeSerialPort>();
+        options.readerPort = std::make_unique<test::FakeSerialPort>();
+        options.remoteTimings.pollMs = 100;
+        window = std::make_unique<gui::TfrmMain>(std::move(options));
+        window->show();
+        exposed = QTest::qWaitForWindowExposed(window.get());
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window.get());
+        auto* remote = find<QRadioButton>(*window, "rbtn_Remote");
+        QTest::mouseClick(remote, Qt::LeftButton, {}, QPoint(8, remote->height() / 2));
+        test::typeInto(find<QLineEdit>(*window, "meRemoteServerIP"), QStringLiteral("127000000001"));
+        test::typeInto(find<QSpinBox>(*window, "seRemoteServerPort"), QString::number(station.port()));
+        test::typeInto(find<QSpinBox>(*window, "seNumPPK"), QStringLiteral("1201"));
+    }
     QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     sim::StationSim station;
-    station.addPanel(1201, QStringLiteral("482913"), panelConfig());
-    ASSERT_TRUE(station.start()) << station.errorString().toStdString();
+    bool started = false;
+    bool exposed = false;
     test::TestShell shell;
-    gui::WindowOptions options;
-    options.shell = &shell;
-    options.panelPort = std::make_unique<test::FakeSerialPort>();
-    options.readerPort = std::make_unique<test::FakeSerialPort>();
-    options.remoteTimings.pollMs = 100;
-    gui::TfrmMain window(std::move(options));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    (void)QTest::qWaitForWindowActive(&window);
+    std::unique_ptr<gui::TfrmMain> window;
+};
+
+} // namespace
+
+TEST(ExtrasWindow, RemoteBlockReadsAreArchivedAndWritesJournaledWithTheirChanges) {
+    StationDesk desk;
+    ASSERT_TRUE(desk.started) << desk.station.errorString().toStdString();
+    ASSERT_TRUE(desk.exposed);
+    sim::StationSim& station = desk.station;
+    test::TestShell& shell = desk.shell;
+    gui::TfrmMain& window = *desk.window;
     auto type = [](QWidget* field, const QString& text) { test::typeInto(field, text); };
-    auto* remote = find<QRadioButton>(window, "rbtn_Remote");
-    QTest::mouseClick(remote, Qt::LeftButton, {}, QPoint(8, remote->height() / 2));
-    type(find<QLineEdit>(window, "meRemoteServerIP"), QStringLiteral("127000000001"));
-    type(find<QSpinBox>(window, "seRemoteServerPort"), QString::number(station.port()));
-    type(find<QSpinBox>(window, "seNumPPK"), QStringLiteral("1201"));
     auto* password = find<QLineEdit>(window, "edPwd");
     find<QTabWidget>(window, "pcConf")->setCurrentIndex(int(Page::Zones));
     const QString link = records::Link::station(window.state().meRemoteServerIP, station.port(), 1201).text();
@@ -832,28 +852,11 @@ TEST(ExtrasWindow, RemoteBlockReadsAreArchivedAndWritesJournaledWithTheirChanges
 // A station's block read alone is kept as that page: opened from the archive it brings back that
 // page and nothing else, whatever the installer changed on the others meanwhile.
 TEST(ExtrasWindow, AStationBlockOpensFromTheArchiveAsItsPageAlone) {
-    test::guiApp();
-    QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-    sim::StationSim station;
-    station.addPanel(1201, QStringLiteral("482913"), panelConfig());
-    ASSERT_TRUE(station.start()) << station.errorString().toStdString();
-    test::TestShell shell;
-    gui::WindowOptions options;
-    options.shell = &shell;
-    options.panelPort = std::make_unique<test::FakeSerialPort>();
-    options.readerPort = std::make_unique<test::FakeSerialPort>();
-    options.remoteTimings.pollMs = 100;
-    gui::TfrmMain window(std::move(options));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    (void)QTest::qWaitForWindowActive(&window);
-    auto* remote = find<QRadioButton>(window, "rbtn_Remote");
-    QTest::mouseClick(remote, Qt::LeftButton, {}, QPoint(8, remote->height() / 2));
-    test::typeInto(find<QLineEdit>(window, "meRemoteServerIP"), QStringLiteral("127000000001"));
-    test::typeInto(find<QSpinBox>(window, "seRemoteServerPort"), QString::number(station.port()));
-    test::typeInto(find<QSpinBox>(window, "seNumPPK"), QStringLiteral("1201"));
+    StationDesk desk;
+    ASSERT_TRUE(desk.started) << desk.station.errorString().toStdString();
+    ASSERT_TRUE(desk.exposed);
+    test::TestShell& shell = desk.shell;
+    gui::TfrmMain& window = *desk.window;
     test::typeInto(find<QLineEdit>(window, "edPwd"), QStringLiteral("482913"));
     find<QTabWidget>(window, "pcConf")->setCurrentIndex(int(Page::Zones));
     QTest::mouseClick(find<QPushButton>(window, "btnReadConf"), Qt::LeftButton);
