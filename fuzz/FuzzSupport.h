@@ -60,7 +60,7 @@ inline void require(bool holds, const char* property) {
         violated(property);
 }
 
-// Takes bytes off the front of a fuzzer's input: small decisions first, the bulk at the end.
+// Takes bytes off the front of a fuzzer's input: small choices first, the bulk at the end.
 class Input {
   public:
     Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}

@@ -356,7 +356,7 @@ TEST(CliOutputs, TheDataFolderIsTheOwnersOnly) {
 // A panel that never stops sending: the read counts what came and stays within its memory; the check
 // says the same thing every time. (The read's device sends part of a frame before it floods: a whole
 // frame followed by the flood may or may not be taken before the flood's first bytes, as the line's
-// timing has it, which the read's specified dispatch leaves to chance.)
+// timing has it, which the read's dispatch by byte count leaves to chance.)
 TEST(CliOutputs, APanelThatFloodsThePort) {
     QTemporaryDir dir;
     const QStringList env = {QStringLiteral("XDG_DATA_HOME=") + dir.filePath(QStringLiteral("data"))};
