@@ -288,16 +288,28 @@ bool timings(const QMap<QString, QString>& opt, usb::UsbTimings& t, QString& pro
            intervalOption(opt, "--watchdog-ms", t.watchdogMs, problem);
 }
 
-// Runs the event loop until `sender` tells how the command it started ended.
-template <typename Sender, typename Signal> Outcome waitForOutcome(Sender& sender, Signal signal) {
+// A command given by the tool: whether it started, and how it ended when it did.
+struct Run {
+    Start started = Start::Ignored;
+    Outcome outcome;
+};
+
+// Gives the command through `give` and, when it started, runs the event loop until `sender` tells how
+// it ended. Listening begins before the command is given, so an end told at once is not waited for.
+template <typename Sender, typename Signal, typename Give> Run runCommand(Sender& sender, Signal signal, Give give) {
     std::optional<Outcome> outcome;
     QEventLoop loop;
     QObject::connect(&sender, signal, &loop, [&](const Outcome& o) {
         outcome = o;
         loop.quit();
     });
-    loop.exec();
-    return *outcome;
+    Run run;
+    run.started = give();
+    if (run.started == Start::Started && !outcome)
+        loop.exec();
+    if (outcome)
+        run.outcome = *outcome;
+    return run;
 }
 
 const QStringList kUsbValued = {QStringLiteral("--port"), QStringLiteral("-o"), QStringLiteral("--delay-ms"),
@@ -326,12 +338,14 @@ int readPanel(const QStringList& args) {
     usb::CommandWatchdog watchdog(state, ui, t.watchdogMs);
     usb::UsbCommands commands(cfg, state, port, ui, watchdog, t);
     commands.choosePort(opt[QStringLiteral("--port")]);
-    if (commands.readCommand() != Start::Started)
+    const Run run = runCommand(commands, &usb::UsbCommands::readEnded, [&] {
+        const Start started = commands.readCommand();
+        // A port that does not open has been reported; there is nothing to wait for.
+        return port.isOpen() ? started : Start::Refused;
+    });
+    if (run.started != Start::Started)
         return kRefused;
-    // A port that does not open has been reported; there is nothing to wait for.
-    if (!port.isOpen())
-        return kRefused;
-    const Outcome outcome = waitForOutcome(commands, &usb::UsbCommands::readEnded);
+    const Outcome& outcome = run.outcome;
     const records::Link link = records::Link::usb(opt[QStringLiteral("--port")]);
     operationLog().setArchiving(!opt.contains(QStringLiteral("--no-archive")));
     operationLog().read(link, std::nullopt, outcome, outcome.succeeded() ? &cfg : nullptr,
@@ -367,12 +381,17 @@ int writePanel(const QStringList& args) {
     commands.choosePort(opt[QStringLiteral("--port")]);
     usb::WriteVerifier verifier(commands, state, ui, t.delayCheckMs);
     verifier.setEnabled(opt.contains(QStringLiteral("--verify")));
-    if (verifier.writeCommand() != Start::Started)
-        return kRefused; // the checks stopped it; they said why
     // What was sent, as the write made it (the addresses in their written form).
-    const model::PanelConfig sent = cfg;
+    model::PanelConfig sent;
     // A port that does not open has been reported; the watchdog ends the write with its own word.
-    const Outcome outcome = waitForOutcome(verifier, &usb::WriteVerifier::ended);
+    const Run run = runCommand(verifier, &usb::WriteVerifier::ended, [&] {
+        const Start started = verifier.writeCommand();
+        sent = cfg;
+        return started;
+    });
+    if (run.started != Start::Started)
+        return kRefused; // the checks stopped it; they said why
+    const Outcome& outcome = run.outcome;
     operationLog().write(records::Link::usb(opt[QStringLiteral("--port")]), std::nullopt, outcome, sent,
                          ui.shown.join(QLatin1Char('\n')));
     if (outcome.kind == Outcome::Kind::Written)
@@ -449,7 +468,6 @@ void remoteState(const RemoteArgs& a, model::PanelConfig& cfg, rules::EditorStat
     state.seRemoteServerPort = a.serverPort;
 }
 
-
 int remoteRead(const QStringList& args) {
     QStringList pos;
     QMap<QString, QString> opt;
@@ -478,12 +496,12 @@ int remoteRead(const QStringList& args) {
         remote::CurlHttpClient http;
         usb::CommandWatchdog watchdog(state, ui, a.watchdogMs);
         remote::RemoteCommands commands(cfg, state, http, ui, watchdog, a.timings);
-        const Start started = commands.readCommand();
-        if (started != Start::Started) {
+        const Run run = runCommand(commands, &remote::RemoteCommands::ended, [&] { return commands.readCommand(); });
+        if (run.started != Start::Started) {
             operationLog().refused(journal::op::kRead, link, page, ui.shown.join(QLatin1Char('\n')));
             return kRefused;
         }
-        outcome = waitForOutcome(commands, &remote::RemoteCommands::ended);
+        outcome = run.outcome;
     } catch (const Error& e) {
         ui.showMessage(MsgIcon::Error, e.text());
         return kRefused;
@@ -522,11 +540,12 @@ int remoteWrite(const QStringList& args) {
         remote::CurlHttpClient http;
         usb::CommandWatchdog watchdog(state, ui, a.watchdogMs);
         remote::RemoteCommands commands(cfg, state, http, ui, watchdog, a.timings);
-        if (commands.writeCommand() != Start::Started) {
+        const Run run = runCommand(commands, &remote::RemoteCommands::ended, [&] { return commands.writeCommand(); });
+        if (run.started != Start::Started) {
             operationLog().refused(journal::op::kWrite, link, page, ui.shown.join(QLatin1Char('\n')));
             return kRefused;
         }
-        outcome = waitForOutcome(commands, &remote::RemoteCommands::ended);
+        outcome = run.outcome;
     } catch (const Error& e) {
         ui.showMessage(MsgIcon::Error, e.text());
         return kRefused;

@@ -822,33 +822,15 @@ void TfrmMain::btnReadConfClick() {
     if (linkHeld())
         return;
     if (m_state.mode == rules::Mode::Remote) {
-        std::unique_ptr<Operation> op = newOperation(stationLink(), m_state.openPage, false);
-        listen(*op, *m_remoteTap);
-        const Start started = m_remote->readCommand();
-        if (started == Start::Started) {
-            m_watchdogTap->listen(op->messages);
-            m_remoteOp = std::move(op);
+        // A remote command given while one runs does nothing: the one shown goes on.
+        auto op = newOperation(stationLink(), m_state.openPage, false, m_remoteTap.get());
+        if (keepIfStarted(m_remote->readCommand(), std::move(op), m_remoteOp))
             beginWaiting(Waiting::RemoteRead);
-        } else {
-            stopListening(*op);
-            // A remote command given while one runs does nothing: the one shown goes on.
-            if (started == Start::Refused)
-                refused(journal::op::kRead, *op);
-        }
     } else {
         // A read given while the delay check of an earlier one runs keeps that check, and its clock.
         const bool checking = m_usb->delayCheckRunning();
-        std::unique_ptr<Operation> op = newOperation(usbLink(), std::nullopt, false);
-        listen(*op, *m_usbTap);
-        const Start started = m_usb->readCommand();
-        if (started == Start::Started) {
-            m_watchdogTap->listen(op->messages);
-            m_usbReadOp = std::move(op);
-        } else {
-            stopListening(*op);
-            if (started == Start::Refused)
-                refused(journal::op::kRead, *op);
-        }
+        auto op = newOperation(usbLink(), std::nullopt, false, m_usbTap.get());
+        keepIfStarted(m_usb->readCommand(), std::move(op), m_usbReadOp);
         if (m_usb->delayCheckRunning() && (!checking || m_waiting != Waiting::UsbRead))
             beginWaiting(Waiting::UsbRead);
     }
@@ -860,38 +842,20 @@ void TfrmMain::btnWriteConfClick() {
     if (linkHeld())
         return;
     if (m_state.mode == rules::Mode::Remote) {
-        std::unique_ptr<Operation> op = newOperation(stationLink(), m_state.openPage, true);
-        listen(*op, *m_remoteTap);
-        const Start started = m_remote->writeCommand();
-        if (started == Start::Started) {
-            op->sent = m_cfg;
-            m_remoteOp = std::move(op);
+        auto op = newOperation(stationLink(), m_state.openPage, true, m_remoteTap.get());
+        if (keepIfStarted(m_remote->writeCommand(), std::move(op), m_remoteOp))
             beginWaiting(Waiting::RemoteWrite);
-        } else {
-            stopListening(*op);
-            if (started == Start::Refused)
-                refused(journal::op::kWrite, *op);
-        }
     } else {
-        std::unique_ptr<Operation> op = newOperation(usbLink(), std::nullopt, true);
+        auto op = newOperation(usbLink(), std::nullopt, true, m_usbTap.get());
         op->verify = m_verifier->enabled();
-        listen(*op, *m_usbTap);
         // The write command, with the check after it when "Перевіряти після запису" is on.
         const Start started = m_verifier->writeCommand();
-        if (started == Start::Started) {
-            // A new write: an older one's late acknowledgement could no longer be told from its own.
+        // A new write: an older one's late acknowledgement could no longer be told from its own.
+        if (started == Start::Started)
             m_lateWrite.reset();
-            // What went to the panel, as the write made it (its addresses in their written form).
-            op->sent = m_cfg;
-            m_watchdogTap->listen(op->messages);
-            m_usbWriteOp = std::move(op);
-        } else {
-            stopListening(*op);
-            if (started == Start::Joined && m_usbWriteOp)
-                m_usbWriteOp->sent = m_cfg; // the frame went again, as it stands now
-            if (started == Start::Refused)
-                refused(journal::op::kWrite, *op);
-        }
+        if (started == Start::Joined && m_usbWriteOp)
+            m_usbWriteOp->sent = m_cfg; // the frame went again, as it stands now
+        keepIfStarted(started, std::move(op), m_usbWriteOp);
         if (m_usb->writing())
             beginWaiting(Waiting::UsbWrite);
     }

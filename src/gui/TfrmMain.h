@@ -211,10 +211,13 @@ class TfrmMain : public QMainWindow {
         bool verify = false;     // a USB write: the panel is read back after it
         QStringList messages;
     };
+    // An operation hears `tap` (when given) from here (and the watchdog, once its command has started) until it has
+    // ended.
     std::unique_ptr<Operation> newOperation(const records::Link& link, std::optional<rules::Page> page,
-                                            bool write);
-    // An operation hears `tap` (and the watchdog, once it has started) until it has ended.
-    void listen(Operation& op, Listeners& tap);
+                                            bool write, Listeners* tap = nullptr);
+    // The command given for `op` has answered `started`: a command under way keeps `op` in `slot`
+    // (true); one refused with its reason gets its line now; one ignored leaves nothing.
+    bool keepIfStarted(Start started, std::unique_ptr<Operation> op, std::unique_ptr<Operation>& slot);
     void stopListening(Operation& op);
     records::Link usbLink() const;
     records::Link stationLink() const;
@@ -224,8 +227,6 @@ class TfrmMain : public QMainWindow {
     void onLateAcknowledgement();
     void onRemoteEnded(const Outcome& outcome);
     void onCopyRead(const usb::PanelRead& read);
-    // A command refused before it began: its line, with what the installer was told.
-    void refused(const QString& operation, Operation& op);
 
     // What a running command waits for; shown with the seconds gone against the command's limit.
     // PanelCopy: the panel read into a copy, for a comparison or the check after a write.

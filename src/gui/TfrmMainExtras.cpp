@@ -67,29 +67,39 @@ records::Link TfrmMain::stationLink() const {
 }
 
 std::unique_ptr<TfrmMain::Operation> TfrmMain::newOperation(const records::Link& link,
-                                                            std::optional<rules::Page> page, bool write) {
+                                                            std::optional<rules::Page> page, bool write,
+                                                            Listeners* tap) {
     auto op = std::make_unique<Operation>();
     op->link = link;
     op->page = page;
     op->write = write;
+    if (tap)
+        tap->listen(op->messages);
     return op;
 }
 
-void TfrmMain::listen(Operation& op, Listeners& tap) {
-    tap.listen(op.messages);
+bool TfrmMain::keepIfStarted(Start started, std::unique_ptr<Operation> op, std::unique_ptr<Operation>& slot) {
+    if (started == Start::Started) {
+        // What went out, as the command made it (the addresses in their written form).
+        if (op->write)
+            op->sent = m_cfg;
+        // From here the watchdog's words are this operation's too.
+        m_watchdogTap->listen(op->messages);
+        slot = std::move(op);
+        return true;
+    }
+    stopListening(*op);
+    // Refused with its reason: a line of its own. Ignored, or refused without a word: none.
+    if (started == Start::Refused && !op->messages.isEmpty())
+        m_log.refused(op->write ? journal::op::kWrite : journal::op::kRead, op->link, op->page,
+                      op->messages.join(QLatin1Char('\n')));
+    return false;
 }
 
 void TfrmMain::stopListening(Operation& op) {
     for (Listeners* tap : std::initializer_list<Listeners*>{m_tap.get(), m_usbTap.get(), m_remoteTap.get(),
                                                             m_watchdogTap.get()})
         tap->stopListening(op.messages);
-}
-
-void TfrmMain::refused(const QString& operation, Operation& op) {
-    // Refused without a word (nothing to tell): no line either.
-    if (op.messages.isEmpty())
-        return;
-    m_log.refused(operation, op.link, op.page, op.messages.join(QLatin1Char('\n')));
 }
 
 void TfrmMain::onUsbReadEnded(const Outcome& outcome) {
@@ -191,6 +201,7 @@ void TfrmMain::compareWithPanel() {
     // The commands wait while the panel is read into a copy; the window's record stays as it is.
     m_state.commandsEnabled = false;
     m_state.portListEnabled = false;
+    // Its words are its own result's: it hears no tap.
     m_copyOp = newOperation(usbLink(), std::nullopt, false);
     // linkHeld() above keeps a second read from starting while one runs.
     if (m_copyReader->start() == Start::Started)
@@ -204,12 +215,11 @@ void TfrmMain::onCopyRead(const usb::PanelRead& read) {
     refreshState();
     const std::unique_ptr<Operation> op = std::move(m_copyOp);
     // What the panel held is a read like any other: archived and in the journal.
-    const QString problem =
-        read.outcome == usb::PanelRead::Outcome::Read ? QString() : texts::kCompareNotRead + usb::readProblem(read);
+    const Outcome outcome = usb::outcomeOf(read);
+    const QString problem = outcome.succeeded() ? QString() : texts::kCompareNotRead + usb::readProblem(read);
     if (op)
-        m_log.read(op->link, std::nullopt, usb::outcomeOf(read),
-                   read.outcome == usb::PanelRead::Outcome::Read ? &read.config : nullptr, problem);
-    if (!problem.isEmpty()) {
+        m_log.read(op->link, std::nullopt, outcome, outcome.succeeded() ? &read.config : nullptr, problem);
+    if (!outcome.succeeded()) {
         m_shell->showMessage(MsgIcon::Warning, problem);
         return;
     }

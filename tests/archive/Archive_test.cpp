@@ -33,6 +33,13 @@ QFileDevice::Permissions bits(const QString& path) {
             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
 }
 
+// A configuration of its own for each `k` (an identical one would not be stored again).
+PanelConfig numbered(int k) {
+    PanelConfig c;
+    c.numPPK = k;
+    return c;
+}
+
 } // namespace
 
 TEST(Archive, NamesAReadAfterItsPanelAndTime) {
@@ -120,16 +127,11 @@ TEST(Archive, KeepsTheNewestReadsOfEachPanel) {
     QTemporaryDir dir;
     Archive a(dir.path());
     // A read that differs from the one before each time (an identical one is not stored again).
-    const auto nth = [](int k) {
-        PanelConfig c;
-        c.numPPK = k;
-        return c;
-    };
     const QDateTime start = at(1, 0, 0, 0);
     // One more than the bound: the oldest goes, the other panel keeps its own.
-    ASSERT_TRUE(a.store(QStringLiteral("station-7"), nth(0), start));
+    ASSERT_TRUE(a.store(QStringLiteral("station-7"), numbered(0), start));
     for (int k = 0; k <= Archive::kKeepPerPanel; ++k)
-        ASSERT_TRUE(a.store(QStringLiteral("serial-0000001"), nth(k), start.addSecs(60 * k)));
+        ASSERT_TRUE(a.store(QStringLiteral("serial-0000001"), numbered(k), start.addSecs(60 * k)));
     const auto list = a.entries(QStringLiteral("serial-0000001"));
     ASSERT_EQ(list.size(), size_t(Archive::kKeepPerPanel));
     EXPECT_EQ(list.back().time, start.addSecs(60));
@@ -141,7 +143,7 @@ TEST(Archive, KeepsTheNewestReadsOfEachPanel) {
 
     Archive small(dir.filePath(QStringLiteral("small")), 3);
     for (int k = 0; k < 5; ++k)
-        ASSERT_TRUE(small.store(QStringLiteral("station-1"), nth(k), start.addSecs(k)));
+        ASSERT_TRUE(small.store(QStringLiteral("station-1"), numbered(k), start.addSecs(k)));
     const auto kept = small.entries(QStringLiteral("station-1"));
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_EQ(kept.back().time, start.addSecs(2));
@@ -152,15 +154,10 @@ TEST(Archive, KeepsTheNewestReadsOfEachPanel) {
 TEST(Archive, TheReadJustStoredIsNeverPruned) {
     QTemporaryDir dir;
     Archive a(dir.path(), 3);
-    const auto nth = [](int k) {
-        PanelConfig c;
-        c.numPPK = k;
-        return c;
-    };
     const QDateTime start = at(10, 12, 0, 0);
     for (int k = 0; k < 3; ++k)
-        ASSERT_TRUE(a.store(QStringLiteral("station-1"), nth(k), start.addSecs(60 * k)));
-    const auto behind = a.store(QStringLiteral("station-1"), nth(9), start.addDays(-30));
+        ASSERT_TRUE(a.store(QStringLiteral("station-1"), numbered(k), start.addSecs(60 * k)));
+    const auto behind = a.store(QStringLiteral("station-1"), numbered(9), start.addDays(-30));
     ASSERT_TRUE(behind);
     EXPECT_TRUE(QFileInfo::exists(behind->path));
     const auto kept = a.entries(QStringLiteral("station-1"));
@@ -206,14 +203,10 @@ TEST(Archive, AFullDiskLeavesNoEntry) {
     if (!disk.mount(why))
         GTEST_SKIP() << "no small file system to fill on this machine: " << why.toStdString();
     Archive a(disk.filePath(QStringLiteral("archive")));
-    PanelConfig first;
-    first.numPPK = 1;
-    ASSERT_TRUE(a.store(QStringLiteral("serial-0000001"), first, at(1, 1, 0, 0)));
+    ASSERT_TRUE(a.store(QStringLiteral("serial-0000001"), numbered(1), at(1, 1, 0, 0)));
     ASSERT_TRUE(disk.fill());
-    PanelConfig second;
-    second.numPPK = 2;
     QString error;
-    EXPECT_FALSE(a.store(QStringLiteral("serial-0000001"), second, at(1, 2, 0, 0), &error));
+    EXPECT_FALSE(a.store(QStringLiteral("serial-0000001"), numbered(2), at(1, 2, 0, 0), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(QDir(disk.filePath(QStringLiteral("archive/serial-0000001"))).entryList(QDir::Files | QDir::Hidden).size(),
               qsizetype(1));

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -91,23 +92,6 @@ bool linesBackwards(const QString& path, const std::function<bool(const QByteArr
     if (!overlong && !tail.trimmed().isEmpty())
         return visit(tail);
     return true;
-}
-
-void readFile(const QString& path, const QDateTime& since, std::vector<Record>& out) {
-    QFile file;
-    QString unread;
-    // A FIFO or a device in the journal's place would wait or never end: only a regular file is read.
-    if (platform::openRegularFile(path, file, unread) != platform::OpenResult::Opened)
-        return;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine(kMaxLine);
-        Record r;
-        if (line.size() >= kMaxLine || !fromLine(line.trimmed(), r))
-            continue;
-        if (since.isValid() && r.time < since)
-            continue;
-        out.push_back(std::move(r));
-    }
 }
 
 } // namespace
@@ -252,9 +236,8 @@ bool Journal::append(Record record, QString* error) const {
 }
 
 std::vector<Record> Journal::records(const QDateTime& since) const {
-    std::vector<Record> out;
-    readFile(companion(m_path), since, out);
-    readFile(m_path, since, out);
+    std::vector<Record> out = newest(std::numeric_limits<size_t>::max(), since);
+    std::reverse(out.begin(), out.end());
     return out;
 }
 

@@ -378,12 +378,8 @@ bool WinSerialPort::startSend() {
                     &m_line->send))
         return finishSend(written);
     const DWORD code = ::GetLastError();
-    if (code != ERROR_IO_PENDING) {
-        m_line->sending.clear();
-        m_queued.clear();
-        emit errorOccurred(systemError(code));
-        return false;
-    }
+    if (code != ERROR_IO_PENDING)
+        return sendFailed(systemError(code));
     m_line->sendPending = true;
     m_line->sent->setEnabled(true);
     return true;
@@ -396,10 +392,7 @@ void WinSerialPort::onSent() {
     m_line->sent->setEnabled(false);
     DWORD written = 0;
     if (!::GetOverlappedResult(m_line->handle, &m_line->send, &written, FALSE)) {
-        const DWORD code = ::GetLastError();
-        m_line->sending.clear();
-        m_queued.clear();
-        emit errorOccurred(systemError(code));
+        sendFailed(systemError(::GetLastError()));
         return;
     }
     finishSend(written);
@@ -407,14 +400,19 @@ void WinSerialPort::onSent() {
 
 bool WinSerialPort::finishSend(DWORD written) {
     const qint64 size = m_line->sending.size();
+    // The driver's time ran out: the device took only part of it.
+    if (qint64(written) < size)
+        return sendFailed(msg::kShortWrite.arg(qint64(written)).arg(size));
     m_line->sending.clear();
-    if (qint64(written) < size) {
-        // The driver's time ran out: the device took only part of it.
-        m_queued.clear();
-        emit errorOccurred(msg::kShortWrite.arg(qint64(written)).arg(size));
-        return false;
-    }
     return startSend();
+}
+
+bool WinSerialPort::sendFailed(const QString& why) {
+    // What was queued behind the failed bytes would reach the panel out of place: it goes too.
+    m_line->sending.clear();
+    m_queued.clear();
+    emit errorOccurred(why);
+    return false;
 }
 
 qint64 WinSerialPort::bytesWaiting() const {

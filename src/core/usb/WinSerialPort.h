@@ -66,6 +66,8 @@ class WinSerialPort : public SerialPort {
     bool startSend();
     void onSent();
     bool finishSend(unsigned long written);
+    // Drops the write under way and what waits behind it, and says why; false.
+    bool sendFailed(const QString& why);
 
     std::unique_ptr<Line> m_line;
     QStringList m_extraPorts;
