@@ -1,6 +1,6 @@
 // Building a whole write frame, and parsing + unpacking one, for a full random configuration.
-#include "model/FrameCodec.h"
-#include "model/ConfigFile.h"
+#include "protocol/ConfigFile.h"
+#include "protocol/FrameCodec.h"
 #include "support/RandomConfig.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +10,7 @@ using namespace zorel8z;
 namespace {
 
 class NullUi : public Ui {
-public:
+  public:
     void showMessage(MsgIcon, const QString&) override {}
 };
 

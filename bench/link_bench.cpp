@@ -2,16 +2,16 @@
 // Qt serial port from the simulated panel on a pty, and the spacing of the first poll after the
 // station accepted a remote read's query (libcurl against the simulated station on loopback).
 // Figures only: the tests never judge speed.
-#include "remote/CurlHttpClient.h"
-#include "remote/RemoteCommands.h"
+#include "commands/CommandWatchdog.h"
+#include "commands/RemoteCommands.h"
+#include "commands/UsbCommands.h"
 #include "rules/RulesSupport.h"
 #include "sim/PanelSim.h"
 #include "sim/PtyClient.h"
 #include "sim/StationSim.h"
 #include "support/RandomConfig.h"
-#include "usb/CommandWatchdog.h"
-#include "usb/QtSerialPort.h"
-#include "usb/UsbCommands.h"
+#include "transport/CurlHttpClient.h"
+#include "transport/QtSerialPort.h"
 
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
@@ -51,7 +51,7 @@ void usbRead(benchmark::State& state, const sim::PanelFaults& faults) {
     commands.choosePort(panel.devicePath());
     for (auto _ : state) {
         commands.readCommand();
-        if (!test::waitUntil([&] { return editor.commandsEnabled; }, 30000) || ui.count > 0) {
+        if (!test::waitUntil([&] { return editor.link.idle; }, 30000) || ui.count > 0) {
             state.SkipWithError("the read failed");
             break;
         }
@@ -128,7 +128,7 @@ void BM_FirstPollSpacing(benchmark::State& state) {
     }
     model::PanelConfig cfg = test::rules::validConfig();
     rules::EditorState editor = test::rules::remoteState(rules::Page::Zones);
-    editor.seRemoteServerPort = station.port();
+    editor.station.serverPort = station.port();
     TimedClient http;
     NullUi ui;
     usb::CommandWatchdog watchdog(editor, ui);

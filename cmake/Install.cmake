@@ -20,7 +20,10 @@ install(FILES ${CMAKE_BINARY_DIR}/install-link/zorel8z-configurator DESTINATION 
 
 install(FILES packaging/zorel8z-configurator.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         COMPONENT app)
-install(FILES packaging/com.quendalsoftware.Zorel8zConfigurator.metainfo.xml
+# The release in the metadata is the project's version.
+configure_file(packaging/com.quendalsoftware.Zorel8zConfigurator.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/com.quendalsoftware.Zorel8zConfigurator.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/com.quendalsoftware.Zorel8zConfigurator.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT app)
 foreach(size 48 128 256)
   install(FILES ${ZOREL_ICON_DIR}/${size}x${size}/zorel8z-configurator.png

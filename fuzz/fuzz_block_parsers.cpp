@@ -1,7 +1,7 @@
 // Block parsers and unpacking on arbitrary frames and block texts.
 #include "FuzzSupport.h"
 #include "common/Errors.h"
-#include "model/FrameCodec.h"
+#include "protocol/FrameCodec.h"
 
 using namespace zorel8z;
 
@@ -13,11 +13,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto type : {model::ConnectionType::USB, model::ConnectionType::Internet}) {
         for (const QString& input : {text, utf8}) {
             model::PanelConfig cfg;
-            try { model::decodeNetworkBlock(ctl, type, input, cfg); } catch (const Error&) {}
-            try { model::decodeUsersBlock(ctl, type, input, cfg); } catch (const Error&) {}
-            try { model::decodeZonesBlock(ctl, type, input, cfg); } catch (const Error&) {}
-            try { model::decodeParamsBlock(ctl, type, input, cfg, ui); } catch (const Error&) {}
-            try { model::decodeKeyCodesBlock(ctl, type, input, cfg); } catch (const Error&) {}
+            try {
+                model::decodeNetworkBlock(ctl, type, input, cfg);
+            } catch (const Error&) {
+            }
+            try {
+                model::decodeUsersBlock(ctl, type, input, cfg);
+            } catch (const Error&) {
+            }
+            try {
+                model::decodeZonesBlock(ctl, type, input, cfg);
+            } catch (const Error&) {
+            }
+            try {
+                model::decodeParamsBlock(ctl, type, input, cfg, ui);
+            } catch (const Error&) {
+            }
+            try {
+                model::decodeKeyCodesBlock(ctl, type, input, cfg);
+            } catch (const Error&) {
+            }
         }
     }
     return 0;

@@ -1,6 +1,6 @@
 // Opening configuration files: the raw content, and the same bytes taken as a decoded frame.
 #include "FuzzSupport.h"
-#include "model/ConfigFile.h"
+#include "protocol/ConfigFile.h"
 
 #include <cstdlib>
 

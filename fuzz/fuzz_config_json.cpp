@@ -1,6 +1,6 @@
 // The JSON form: whatever loads must write out and load back to the same record.
 #include "FuzzSupport.h"
-#include "model/ConfigJson.h"
+#include "protocol/ConfigJson.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 // replaced; and writing the same key again changes nothing (the writer finds what it wrote).
 #include "FuzzSupport.h"
 #include "common/Errors.h"
-#include "export/IniFile.h"
+#include "records/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,10 +2,10 @@
 // taken whole, and it goes into the chosen user's cell exactly when, without CR, LF and blanks and
 // upper-cased, it is 16 hexadecimal digits; otherwise the cell stays and the format message shows.
 #include "FuzzSupport.h"
+#include "commands/KeyReader.h"
 #include "model/PanelConfig.h"
 #include "rules/EditorState.h"
 #include "support/FakeSerialPort.h"
-#include "usb/KeyReader.h"
 
 using namespace zorel8z;
 
@@ -77,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::require(cfg == expected, "a good burst fills the chosen user's cell only");
     }
     keys.setReading(false);
-    fuzz::require(state.commandsEnabled && !reader.isOpen(), "releasing the toggle stops reading");
+    fuzz::require(state.link.idle && !reader.isOpen(), "releasing the toggle stops reading");
     return 0;
 }

@@ -1,8 +1,8 @@
 // The two readers of the redundant-server block.
 #include "FuzzSupport.h"
 #include "common/Errors.h"
-#include "controller/TController.h"
-#include "model/Packing.h"
+#include "protocol/Packing.h"
+#include "protocol/TController.h"
 
 using namespace zorel8z;
 
@@ -16,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             model::unpackRedundant(cfg, ip, port);
     } catch (const Error&) {
     }
-    try { ctl.ParseRedundantIP(text, ip, port); } catch (const Error&) {}
+    try {
+        ctl.ParseRedundantIP(text, ip, port);
+    } catch (const Error&) {
+    }
     try {
         if (ctl.ReadRedundantIP(text, ip, port) == 0)
             model::unpackRedundant(cfg, ip, port);

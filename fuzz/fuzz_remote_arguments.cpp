@@ -9,10 +9,10 @@
 #include "FuzzSupport.h"
 #include "cli/Commands.h"
 #include "common/Errors.h"
-#include "controller/TController.h"
-#include "remote/HttpClient.h"
 #include "rules/Checks.h"
 #include "rules/EditorState.h"
+#include "transport/HttpClient.h"
+#include "transport/StationRequests.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -86,10 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The command's check of the connection values.
     rules::EditorState state;
-    state.seNumPPK = panel;
-    state.seRemoteServerPort = port;
-    state.edPwd = password;
-    state.meRemoteServerIP = address;
+    state.station.panel = panel;
+    state.station.serverPort = port;
+    state.station.password = password;
+    state.station.serverIP = address;
     fuzz::RecordingUi ui;
     const bool accepted = rules::CheckRemoteAccess(state, ui);
     const bool inRange = panel >= 1 && panel <= 65535 && port >= 1 && port <= 65535 && !password.isEmpty();
@@ -98,11 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The request: to the address read as decimal, or refused before anything is sent.
     if (accepted) {
-        const controller::TController ctl;
+        const remote::StationRequests requests;
         RecordingHttp http;
         QString refusal;
         try {
-            ctl.SetQueryPPKConf(http, address, port, quint16(panel), password, QStringLiteral("1"), 1000);
+            requests.SetQueryPPKConf(http, address, port, quint16(panel), password, QStringLiteral("1"),
+                                     1000);
         } catch (const Error& e) {
             refusal = e.text();
         }

@@ -1,8 +1,8 @@
 // What the station sends back to a write, and the form encoding of what is sent to it.
 #include "FuzzSupport.h"
 #include "common/Errors.h"
-#include "controller/TController.h"
-#include "remote/HttpClient.h"
+#include "protocol/TController.h"
+#include "transport/HttpClient.h"
 
 #include <QByteArray>
 #include <cstdlib>

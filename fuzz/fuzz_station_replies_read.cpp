@@ -6,12 +6,12 @@
 // the query is accepted exactly when its text is "ok"; a block reply changes only the fields of its
 // block and only when it decoded whole; anything else leaves the record as it was.
 #include "FuzzSupport.h"
-#include "model/FrameCodec.h"
-#include "remote/CurlHttpClient.h"
+#include "commands/CommandWatchdog.h"
+#include "commands/RemoteCommands.h"
+#include "protocol/FrameCodec.h"
 #include "remote/FakeHttpClient.h"
-#include "remote/RemoteCommands.h"
 #include "rules/EditorState.h"
-#include "usb/CommandWatchdog.h"
+#include "transport/CurlHttpClient.h"
 
 using namespace zorel8z;
 
@@ -91,10 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rules::EditorState state;
     state.mode = rules::Mode::Remote;
     state.openPage = rules::Page(block - 1);
-    state.seNumPPK = 57;
-    state.edPwd = QStringLiteral("123456");
-    state.meRemoteServerIP = QStringLiteral("127.000.000.001");
-    state.seRemoteServerPort = 15001;
+    state.station.panel = 57;
+    state.station.password = QStringLiteral("123456");
+    state.station.serverIP = QStringLiteral("127.000.000.001");
+    state.station.serverPort = 15001;
 
     test::FakeHttpClient http;
     const model::PanelConfig onPanel;

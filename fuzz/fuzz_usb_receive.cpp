@@ -6,11 +6,11 @@
 // as one frame; a frame either replaces the whole record (identity from bytes 902, 951, 952; every
 // page in step) or changes nothing; a command always ends with the buttons given back.
 #include "FuzzSupport.h"
+#include "commands/CommandWatchdog.h"
+#include "commands/UsbCommands.h"
 #include "model/PanelConfig.h"
 #include "rules/EditorState.h"
 #include "support/FakeSerialPort.h"
-#include "usb/CommandWatchdog.h"
-#include "usb/UsbCommands.h"
 
 using namespace zorel8z;
 
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::require(!cfg.passwordsHidden, "a decoded frame shows the passwords");
             for (int page = 0; page < model::kPageCount; ++page)
                 fuzz::require(state.mark(rules::Page(page)) == model::PageMark::Synced, "every page in step");
-            fuzz::require(state.commandsEnabled, "a decoded frame ends the read");
+            fuzz::require(state.link.idle, "a decoded frame ends the read");
         } else {
             fuzz::require(cfg == cfgBefore, "a broken frame changes nothing");
             fuzz::require(ui.shown.size() > shownBefore, "a broken frame is reported");
@@ -97,6 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // However the pieces came, the command ends and gives the buttons back.
     commands.onDelayCheckTick();
     watchdog.onTick();
-    fuzz::require(state.commandsEnabled, "the command gives the buttons back");
+    fuzz::require(state.link.idle, "the command gives the buttons back");
     return 0;
 }

@@ -1,12 +1,20 @@
 #pragma once
 
+#include "cli/Shared.h"
+
+#include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace zorel8z::cli {
 
-// Exit codes of the tool.
-enum Exit { kDone = 0, kRefused = 1, kUsage = 2, kNoAnswer = 3 };
+// Every command of the tool, in the order the usage lists them.
+const std::vector<Command>& commands();
 
+// The usage: each command's synopsis and description, then the notes that concern several.
+QString usageText();
+
+// Runs the command named by the first argument; the exit code.
 int run(const QStringList& args);
 
 } // namespace zorel8z::cli

@@ -1,7 +1,7 @@
 #include "cli/Listing.h"
 
 #include "common/Printable.h"
-#include "compare/Captions.h"
+#include "texts/Captions.h"
 
 #include <QStringList>
 
@@ -29,7 +29,8 @@ const QStringList& kInvert = compare::captions::kUKinvertItems;
 QString setText(const model::SetInput& in, int number) {
     const QString caption = in.indicator ? QStringLiteral("Індикатор взяття PV%1 : ").arg(number)
                                          : QStringLiteral("Вхід SET%1 : ").arg(number);
-    const QString group = in.group == 0 ? compare::captions::kSetNone : compare::captions::kSetGroup.arg(in.group);
+    const QString group =
+        in.group == 0 ? compare::captions::kSetNone : compare::captions::kSetGroup.arg(in.group);
     return line(caption.trimmed(), group);
 }
 
@@ -46,7 +47,8 @@ QString listing(const model::PanelConfig& c) {
 
     out += QStringLiteral("Налаштування зв'язку\n");
     out += line(QStringLiteral("№ ППК на ПЦС:"), QString::number(c.numPPK));
-    out += line(QStringLiteral("Пароль віддаленого конфігурування:"), QLatin1Char('"') + c.pwd + QLatin1Char('"'));
+    out += line(QStringLiteral("Пароль віддаленого конфігурування:"),
+                QLatin1Char('"') + c.pwd + QLatin1Char('"'));
     out += line(QStringLiteral("Основний IP:"), c.serverIP);
     out += line(QStringLiteral("Основний порт:"), QString::number(c.serverPort));
     out += line(QStringLiteral("Резервний IP:"), c.redIP);
@@ -78,16 +80,20 @@ QString listing(const model::PanelConfig& c) {
     out += line(QStringLiteral("Пароль рівня доступу, Інженер :"), c.PwdLev2);
     out += line(QStringLiteral("АКБ, Нижній рівень заряду <="), c.LowLevelV + QStringLiteral(" мВ"));
     out += line(QStringLiteral("АКБ, Верхній рівень заряду >="), c.HiLevelV + QStringLiteral(" мВ"));
-    out += line(QStringLiteral("Час затримки на вхід/вихід, групи 1-4:"), QString::number(c.timeDelay) + QStringLiteral(" с"));
-    out += line(QStringLiteral("Час затримки на вхід/вихід, групи 5-8:"), QString::number(c.timeDelay2) + QStringLiteral(" с"));
-    out += line(QStringLiteral("Вихід UK1, час роботи:"), QString::number(c.UKworkTime) + QStringLiteral(" хв"));
+    out += line(QStringLiteral("Час затримки на вхід/вихід, групи 1-4:"),
+                QString::number(c.timeDelay) + QStringLiteral(" с"));
+    out += line(QStringLiteral("Час затримки на вхід/вихід, групи 5-8:"),
+                QString::number(c.timeDelay2) + QStringLiteral(" с"));
+    out +=
+        line(QStringLiteral("Вихід UK1, час роботи:"), QString::number(c.UKworkTime) + QStringLiteral(" хв"));
     out += line(QStringLiteral("Вихід UK1, увімкнення:"), QString::number(c.UKon) + QStringLiteral(" с"));
     out += line(QStringLiteral("Вихід UK1, вимкнення:"), QString::number(c.UKoff) + QStringLiteral(" с"));
     out += line(QStringLiteral("Вихід UK1, інверсія:"), item(kInvert, c.UKinvert));
     out += setText(c.Set1, 1);
     out += setText(c.Set2, 2);
 
-    out += QStringLiteral("\nНалаштування QKL\n  № користувача  Ідентифікатори iButton/RFID/Код клавіатури\n");
+    out +=
+        QStringLiteral("\nНалаштування QKL\n  № користувача  Ідентифікатори iButton/RFID/Код клавіатури\n");
     for (int k = 0; k < model::kUserCount; ++k)
         out += QStringLiteral("  %1  %2\n").arg(k + 1, 13).arg(c.UVICode[size_t(k)]);
     return out;

@@ -1,12 +1,14 @@
 // zorel8z: the configurator's command-line tool, for tooling, scripts and tests.
 
 #include "cli/Commands.h"
-#include "common/DataFolder.h"
+#include "common/Logging.h"
+#include "platform/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 int main(int argc, char** argv) {
+    zorel8z::useMessagePattern();
     QCoreApplication app(argc, argv);
     // The window's name: both keep their archive and journal in the same data folder.
     QCoreApplication::setApplicationName(zorel8z::kDataAppName);

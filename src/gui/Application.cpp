@@ -12,6 +12,8 @@
 #include <exception>
 #include <vector>
 
+Q_LOGGING_CATEGORY(lcGui, "zorel8z.gui", QtWarningMsg)
+
 namespace zorel8z::gui {
 
 namespace {
@@ -104,6 +106,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 void Application::report(const QString& text) {
+    qCDebug(lcGui) << "an error no command caught:" << text;
     if (m_reporter) {
         m_reporter->showMessage(MsgIcon::Error, text);
         return;

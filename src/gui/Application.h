@@ -3,6 +3,10 @@
 #include "common/Ui.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
+
+// The window's messages for a problem report (QT_LOGGING_RULES="zorel8z.gui.debug=true").
+Q_DECLARE_LOGGING_CATEGORY(lcGui)
 
 namespace zorel8z::gui {
 

@@ -2,12 +2,14 @@
 #include "Application.h"
 #include "SingleInstance.h"
 #include "TfrmMain.h"
-#include "common/DataFolder.h"
+#include "common/Logging.h"
+#include "platform/DataFolder.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 
 int main(int argc, char* argv[]) {
+    zorel8z::useMessagePattern();
     zorel8z::gui::Application app(argc, argv);
     // The same name as the tool's: both keep the archive and the journal in one data folder.
     QApplication::setApplicationName(zorel8z::kDataAppName);

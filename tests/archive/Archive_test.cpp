@@ -1,6 +1,6 @@
 // The archive of reads: file names, folders, permissions, listing and the bound per panel.
-#include "archive/Archive.h"
-#include "common/DataFolder.h"
+#include "platform/DataFolder.h"
+#include "records/Archive.h"
 #include "support/FullDisk.h"
 #include "support/Printers.h"
 #include "support/RandomConfig.h"
@@ -175,9 +175,11 @@ TEST(Archive, ABlockReadAloneOpensAsItsPage) {
     test::RandomConfig random(11);
     const PanelConfig read = random.next();
     const PanelConfig window = random.next();
-    const auto entry = a.store(QStringLiteral("station-1201"), read, at(3, 8, 0, 0), nullptr, rules::Page::Zones);
+    const auto entry =
+        a.store(QStringLiteral("station-1201"), read, at(3, 8, 0, 0), nullptr, rules::Page::Zones);
     ASSERT_TRUE(entry);
-    EXPECT_TRUE(entry->path.endsWith(QStringLiteral("2025-03-03_08-00-00+0200.block3.c8z"))) << entry->path.toStdString();
+    EXPECT_TRUE(entry->path.endsWith(QStringLiteral("2025-03-03_08-00-00+0200.block3.c8z")))
+        << entry->path.toStdString();
     ASSERT_EQ(a.entries().size(), 1u);
     EXPECT_EQ(a.entries()[0].page, std::optional<rules::Page>(rules::Page::Zones));
     EXPECT_EQ(Archive::pagesOf(a.entries()[0]), std::vector<rules::Page>{rules::Page::Zones});
@@ -208,7 +210,9 @@ TEST(Archive, AFullDiskLeavesNoEntry) {
     QString error;
     EXPECT_FALSE(a.store(QStringLiteral("serial-0000001"), numbered(2), at(1, 2, 0, 0), &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(QDir(disk.filePath(QStringLiteral("archive/serial-0000001"))).entryList(QDir::Files | QDir::Hidden).size(),
+    EXPECT_EQ(QDir(disk.filePath(QStringLiteral("archive/serial-0000001")))
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .size(),
               qsizetype(1));
     EXPECT_EQ(a.entries().size(), 1u);
 }

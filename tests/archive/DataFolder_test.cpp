@@ -1,6 +1,6 @@
 // The data folder that holds the archive and the journal: owner-only from the start, and a word in
 // the log when a folder others may write into is used.
-#include "common/DataFolder.h"
+#include "platform/DataFolder.h"
 #include "support/Printers.h"
 
 #include <QDir>

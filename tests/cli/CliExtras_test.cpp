@@ -1,8 +1,8 @@
 // zorel8z diff, sheet, journal and check, and what read and write leave in the archive and the
 // journal; each a process of its own against the simulated panel and station, with a data folder of
 // the test's own.
-#include "journal/Journal.h"
-#include "model/ConfigJson.h"
+#include "protocol/ConfigJson.h"
+#include "records/Journal.h"
 #include "support/CliProcess.h"
 #include "support/Printers.h"
 
@@ -435,7 +435,8 @@ TEST(CliExtras, ASheetWithPasswordsIsNeverLeftReadableByOthers) {
     EXPECT_TRUE(refused.second.contains(QStringLiteral("не дозволяє закрити файл від інших користувачів")))
         << refused.second.toStdString();
     EXPECT_FALSE(QFileInfo::exists(card));
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("card")).isEmpty());
+    EXPECT_TRUE(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("card")).isEmpty());
 
     const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
     EXPECT_EQ(sheet(plain, false, true).first, 0);

@@ -2,9 +2,9 @@
 // reports: special files and huge files as input and as export target, a full disk under every
 // command that saves, conversions that would lose something, and the station password kept off the
 // command line.
-#include "model/ConfigFile.h"
-#include "model/ConfigJson.h"
-#include "model/FrameCodec.h"
+#include "protocol/ConfigFile.h"
+#include "protocol/ConfigJson.h"
+#include "protocol/FrameCodec.h"
 #include "support/FullDisk.h"
 #include "support/MeasuredRun.h"
 #include "support/Printers.h"
@@ -362,9 +362,10 @@ TEST(CliHostile, StationPasswordFromTheEnvironmentOrStandardInput) {
         expectWithinMemory(args, r);
     }
     // The connection check takes the password the same way: one bounded line, never shown again.
-    const QStringList check = {QStringLiteral("check"), QStringLiteral("--server"), server,
-                               QStringLiteral("--panel"), QStringLiteral("57"), QStringLiteral("--poll-ms"),
-                               QStringLiteral("50")};
+    const QStringList check = {
+        QStringLiteral("check"),   QStringLiteral("--server"), server,
+        QStringLiteral("--panel"), QStringLiteral("57"),       QStringLiteral("--poll-ms"),
+        QStringLiteral("50")};
     const struct {
         const char* name;
         QString stdinPath;

@@ -1,5 +1,5 @@
 // zorel8z remote-read and remote-write against the simulated station, each a process of its own.
-#include "model/ConfigJson.h"
+#include "protocol/ConfigJson.h"
 #include "support/CliProcess.h"
 #include "support/Printers.h"
 
@@ -14,7 +14,9 @@ namespace {
 
 using Result = zorel8z::test::CliResult;
 
-Result cli(const QStringList& args) { return zorel8z::test::runCli(args); }
+Result cli(const QStringList& args) {
+    return zorel8z::test::runCli(args);
+}
 
 const QString kDemo = QStringLiteral(ZOREL_SOURCE_DIR "/examples/demo.json");
 

@@ -1,5 +1,5 @@
 // zorel8z read and write against the simulated panel, each a process of its own.
-#include "model/ConfigJson.h"
+#include "protocol/ConfigJson.h"
 #include "support/CliProcess.h"
 #include "support/Printers.h"
 
@@ -14,7 +14,9 @@ namespace {
 
 using Result = zorel8z::test::CliResult;
 
-Result cli(const QStringList& args) { return zorel8z::test::runCli(args); }
+Result cli(const QStringList& args) {
+    return zorel8z::test::runCli(args);
+}
 
 // A simulated panel; `path` is its device.
 struct Panel {
@@ -57,8 +59,8 @@ TEST(CliUsb, ReadThenWriteBack) {
 
 TEST(CliUsb, SilentPanelIsExitThree) {
     Panel silent({QStringLiteral("--silent")});
-    Result r = cli({QStringLiteral("read"), QStringLiteral("--port"), silent.path, QStringLiteral("--delay-ms"),
-                    QStringLiteral("300")});
+    Result r = cli({QStringLiteral("read"), QStringLiteral("--port"), silent.path,
+                    QStringLiteral("--delay-ms"), QStringLiteral("300")});
     EXPECT_EQ(r.code, 3);
     EXPECT_TRUE(r.err.startsWith(QStringLiteral("Не має доступу до ППК через порт: %1.").arg(silent.path)));
 
@@ -97,7 +99,8 @@ TEST(CliUsb, TheInstalledToolOpensPortsAndDrawsItsSheet) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZOREL_CLI_PATH), tool));
     const QString appDir = QDir::cleanPath(QDir(bin).filePath(QStringLiteral(ZOREL_MODULE_RELDIR)));
     ASSERT_TRUE(QDir().mkpath(appDir));
-    const QString sheetProgram = QDir(appDir).filePath(QFileInfo(QStringLiteral(ZOREL_SHEET_PATH)).fileName());
+    const QString sheetProgram =
+        QDir(appDir).filePath(QFileInfo(QStringLiteral(ZOREL_SHEET_PATH)).fileName());
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZOREL_SHEET_PATH), sheetProgram));
     const QString demo = QStringLiteral(ZOREL_SOURCE_DIR "/examples/demo.json");
 
@@ -117,7 +120,8 @@ TEST(CliUsb, TheInstalledToolOpensPortsAndDrawsItsSheet) {
     ASSERT_TRUE(QFile::remove(pdf));
     r = zorel8z::test::runCli(sheet, tool);
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("не знайдено програму паспорта zorel8z-sheet"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("не знайдено програму паспорта zorel8z-sheet")))
+        << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_EQ(zorel8z::test::runCli({QStringLiteral("show"), demo}, tool).code, 0);
 }

@@ -2,9 +2,9 @@
 // finds no difference. A field it forgot would let a write that did not land be called verified.
 // Property: over random pairs of configurations that differ in a few fields, the comparison finds no
 // difference exactly when the bytes a write sends are the same.
-#include "compare/ConfigCompare.h"
-#include "controller/TController.h"
-#include "model/FrameCodec.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/TController.h"
+#include "rules/ConfigCompare.h"
 #include "support/RandomConfig.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 // The comparison of two configurations: every field under the window's caption, secrets never shown.
-#include "compare/ConfigCompare.h"
-#include "controller/TController.h"
-#include "model/ConfigFile.h"
+#include "protocol/ConfigFile.h"
+#include "protocol/ConfigSave.h"
+#include "protocol/TController.h"
+#include "rules/ConfigCompare.h"
 #include "support/Printers.h"
 #include "support/RandomConfig.h"
 #include "support/RecordingUi.h"

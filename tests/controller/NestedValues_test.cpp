@@ -2,8 +2,8 @@
 // deeper ones make the block broken with its usual message, and no depth can crash the parsers
 // (writing a value back as text follows its depth).
 #include "common/Errors.h"
-#include "controller/JsonDepth.h"
-#include "controller/TController.h"
+#include "protocol/JsonDepth.h"
+#include "protocol/TController.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>

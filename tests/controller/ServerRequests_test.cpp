@@ -1,11 +1,12 @@
-// The station requests as TController builds them (URL, field order, form encoding) and the decoder
-// of a write reply. The transport is a recorder; the wire itself is tested against the station
-// simulator in tests/station.
+// The station requests as StationRequests builds them (URL, field order, form encoding) and the
+// codec's decoder of a write reply. The transport is a recorder; the wire itself is tested against
+// the station simulator in tests/station.
 #include "common/Errors.h"
-#include "controller/TController.h"
-#include "remote/HttpClient.h"
-#include "rules/Messages.h"
+#include "protocol/TController.h"
 #include "support/Printers.h"
+#include "texts/Messages.h"
+#include "transport/HttpClient.h"
+#include "transport/StationRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,14 @@ using controller::TController;
 namespace {
 
 const TController ctl;
+const remote::StationRequests requests;
 
 QString U(const char* s) {
     return QString::fromUtf8(s);
 }
 
 class RecordingClient : public remote::HttpClient {
-public:
+  public:
     QString post(const QString& url, const QByteArray& body, int timeoutMs) override {
         ++calls;
         lastUrl = url;
@@ -103,43 +105,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RequestCase{"Query",
                     [](RecordingClient& h) {
-                        return ctl.SetQueryPPKConf(h, kIP, 15001, 12, QStringLiteral("123456"),
-                                                   QStringLiteral("1"), 10000);
+                        return requests.SetQueryPPKConf(h, kIP, 15001, 12, QStringLiteral("123456"),
+                                                        QStringLiteral("1"), 10000);
                     },
                     "http://127.0.0.1:15001/get_config", "ppk_num=12&pc=123456&block=1", 10000},
-        RequestCase{
-            "Read",
-            [](RecordingClient& h) { return ctl.ReadServerConf(h, kIP, 15001, 12, QStringLiteral("3"), 7); },
-            "http://127.0.0.1:15001/read_config", "ppk_num=12&block=3", 7},
+        RequestCase{"Read",
+                    [](RecordingClient& h) {
+                        return requests.ReadServerConf(h, kIP, 15001, 12, QStringLiteral("3"), 7);
+                    },
+                    "http://127.0.0.1:15001/read_config", "ppk_num=12&block=3", 7},
         RequestCase{"Block1",
                     [](RecordingClient& h) {
-                        return ctl.WriteConf1(h, kIP, 15001, 65535, QStringLiteral("12 4"),
-                                              QStringLiteral("57"), U("my apn Ж"),
-                                              QStringLiteral("010.000.000.001"), QStringLiteral("15002"),
-                                              QStringLiteral("apn2"), 30000);
+                        return requests.WriteConf1(h, kIP, 15001, 65535, QStringLiteral("12 4"),
+                                                   QStringLiteral("57"), U("my apn Ж"),
+                                                   QStringLiteral("010.000.000.001"), QStringLiteral("15002"),
+                                                   QStringLiteral("apn2"), 30000);
                     },
                     "http://127.0.0.1:15001/set_config1",
                     "ppk_num=65535&pc=12+4&n=57&a=my+apn+%D0%96&i=010.000.000.001&p=15002&q=apn2", 30000},
         RequestCase{"Block2",
                     [](RecordingClient& h) {
-                        return ctl.WriteConf2(h, kIP, 1, 0, QStringLiteral("pw"), QStringLiteral("AQRS@PPP"),
-                                              5);
+                        return requests.WriteConf2(h, kIP, 1, 0, QStringLiteral("pw"),
+                                                   QStringLiteral("AQRS@PPP"), 5);
                     },
                     "http://127.0.0.1:1/set_config2", "ppk_num=0&pc=pw&u=AQRS%40PPP", 5},
         RequestCase{"Block3",
                     [](RecordingClient& h) {
-                        return ctl.WriteConf3(h, kIP, 80, 7, QStringLiteral("1"),
-                                              QStringLiteral("100100100100100100100100"), 5);
+                        return requests.WriteConf3(h, kIP, 80, 7, QStringLiteral("1"),
+                                                   QStringLiteral("100100100100100100100100"), 5);
                     },
                     "http://127.0.0.1:80/set_config3", "ppk_num=7&pc=1&l=100100100100100100100100", 5},
         RequestCase{
             "Block4",
             [](RecordingClient& h) {
-                return ctl.WriteConf4(h, kIP, 15001, 12, QStringLiteral("123456"), QStringLiteral("12345"),
-                                      QStringLiteral("54321"), QStringLiteral("11600"),
-                                      QStringLiteral("14200"), QStringLiteral("1"), QStringLiteral("30"),
-                                      QStringLiteral("45"), QStringLiteral("040"), QStringLiteral("005060"),
-                                      QStringLiteral("0"), QStringLiteral("a3"), 30000);
+                return requests.WriteConf4(
+                    h, kIP, 15001, 12, QStringLiteral("123456"), QStringLiteral("12345"),
+                    QStringLiteral("54321"), QStringLiteral("11600"), QStringLiteral("14200"),
+                    QStringLiteral("1"), QStringLiteral("30"), QStringLiteral("45"), QStringLiteral("040"),
+                    QStringLiteral("005060"), QStringLiteral("0"), QStringLiteral("a3"), 30000);
             },
             "http://127.0.0.1:15001/set_config4",
             "ppk_num=12&pc=123456&p1=12345&p2=54321&z=11600&x=14200&g=1&s=30&v=45&f=040&t=005060&h=0&l=a3",
@@ -160,7 +163,7 @@ TEST_P(ServerAddress, GroupsAreReadAsDecimal) {
     const QString field = QString::fromLatin1(GetParam().field);
     if (!GetParam().host) {
         try {
-            ctl.ReadServerConf(http, field, 15001, 1, QStringLiteral("1"), 1000);
+            requests.ReadServerConf(http, field, 15001, 1, QStringLiteral("1"), 1000);
             FAIL() << "no error for " << GetParam().field;
         } catch (const Error& e) {
             EXPECT_EQ(e.text(), rules::msg::kBadRemoteServerIP);
@@ -168,7 +171,7 @@ TEST_P(ServerAddress, GroupsAreReadAsDecimal) {
         EXPECT_EQ(http.calls, 0);
         return;
     }
-    ctl.ReadServerConf(http, field, 15001, 1, QStringLiteral("1"), 1000);
+    requests.ReadServerConf(http, field, 15001, 1, QStringLiteral("1"), 1000);
     EXPECT_EQ(http.lastUrl, QStringLiteral("http://") + QString::fromLatin1(GetParam().host) +
                                 QStringLiteral(":15001/read_config"));
 }
@@ -194,12 +197,12 @@ TEST(ServerAddressRefused, EveryOperationRefusesBeforeSending) {
     const QString bad = QStringLiteral("300.000.000.001");
     const QString x = QStringLiteral("1");
     const std::function<void()> calls[] = {
-        [&] { ctl.SetQueryPPKConf(http, bad, 1, 1, x, x, 1); },
-        [&] { ctl.ReadServerConf(http, bad, 1, 1, x, 1); },
-        [&] { ctl.WriteConf1(http, bad, 1, 1, x, x, x, x, x, x, 1); },
-        [&] { ctl.WriteConf2(http, bad, 1, 1, x, x, 1); },
-        [&] { ctl.WriteConf3(http, bad, 1, 1, x, x, 1); },
-        [&] { ctl.WriteConf4(http, bad, 1, 1, x, x, x, x, x, x, x, x, x, x, x, x, 1); },
+        [&] { requests.SetQueryPPKConf(http, bad, 1, 1, x, x, 1); },
+        [&] { requests.ReadServerConf(http, bad, 1, 1, x, 1); },
+        [&] { requests.WriteConf1(http, bad, 1, 1, x, x, x, x, x, x, 1); },
+        [&] { requests.WriteConf2(http, bad, 1, 1, x, x, 1); },
+        [&] { requests.WriteConf3(http, bad, 1, 1, x, x, 1); },
+        [&] { requests.WriteConf4(http, bad, 1, 1, x, x, x, x, x, x, x, x, x, x, x, x, 1); },
     };
     for (const auto& call : calls)
         EXPECT_THROW(call(), Error);
@@ -208,13 +211,13 @@ TEST(ServerAddressRefused, EveryOperationRefusesBeforeSending) {
 
 TEST(ServerRequestFailure, TransportErrorsReachTheCaller) {
     class FailingClient : public remote::HttpClient {
-    public:
+      public:
         QString post(const QString&, const QByteArray&, int) override {
             throw Error(QStringLiteral("HTTP 500"));
         }
     } http;
     try {
-        ctl.SetQueryPPKConf(http, kIP, 15001, 1, QStringLiteral("1"), QStringLiteral("1"), 1);
+        requests.SetQueryPPKConf(http, kIP, 15001, 1, QStringLiteral("1"), QStringLiteral("1"), 1);
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.text(), QStringLiteral("HTTP 500"));

@@ -1,6 +1,6 @@
 #include "common/Errors.h"
-#include "controller/TController.h"
-#include "model/FrameCodec.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/TController.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +13,14 @@ namespace {
 
 const TController ctl;
 
-QString L(const char* s) { return QString::fromLatin1(s); }
+QString L(const char* s) {
+    return QString::fromLatin1(s);
+}
 
 // A received-form frame (no "->") built from a fresh configuration.
-QString freshReceived() { return model::buildWriteFrame(ctl, model::PanelConfig()).mid(2); }
+QString freshReceived() {
+    return model::buildWriteFrame(ctl, model::PanelConfig()).mid(2);
+}
 
 } // namespace
 
@@ -68,9 +72,10 @@ TEST(Frame, SingleBlockFramesFillOnlyTheirArea) {
             EXPECT_EQ(text.trimmed().isEmpty(), area != k) << "frame " << k << " area " << area;
         }
     }
-    EXPECT_TRUE(frames[3].mid(352).startsWith(L("{\"1\":\"1\",\"2\":\"2\",\"z\":\"z\",\"x\":\"x\",\"g\":\"g\","
-                                                  "\"s\":\"s\",\"v\":\"v\",\"f\":\"f\",\"t\":\"onoff\",\"h\":\"h\","
-                                                  "\"l\":\"12\"}")));
+    EXPECT_TRUE(
+        frames[3].mid(352).startsWith(L("{\"1\":\"1\",\"2\":\"2\",\"z\":\"z\",\"x\":\"x\",\"g\":\"g\","
+                                        "\"s\":\"s\",\"v\":\"v\",\"f\":\"f\",\"t\":\"onoff\",\"h\":\"h\","
+                                        "\"l\":\"12\"}")));
 }
 
 TEST(BlockParsers, FreshFrameParsesWithQuotedValues) {
@@ -121,7 +126,8 @@ TEST(BlockParsers, ErrConfStopsTheWalk) {
     };
     for (const auto& c : cases) {
         QString n, i, p, a, q, r;
-        EXPECT_EQ(ctl.ParseBlock1Conf(ConnectionType::Internet, L(c.text), n, i, p, a, q, r), c.status) << c.text;
+        EXPECT_EQ(ctl.ParseBlock1Conf(ConnectionType::Internet, L(c.text), n, i, p, a, q, r), c.status)
+            << c.text;
         EXPECT_EQ(n, L(c.numPPK)) << c.text;
     }
     // Every block parser honours it.
@@ -129,7 +135,8 @@ TEST(BlockParsers, ErrConfStopsTheWalk) {
     const QString only = L("{\"err_conf\":3}");
     EXPECT_EQ(ctl.ParseBlock2Conf(ConnectionType::Internet, only, x1), 3);
     EXPECT_EQ(ctl.ParseBlock3Conf(ConnectionType::Internet, only, x1), 3);
-    EXPECT_EQ(ctl.ParseBlock4Conf(ConnectionType::Internet, only, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11), 3);
+    EXPECT_EQ(
+        ctl.ParseBlock4Conf(ConnectionType::Internet, only, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11), 3);
     EXPECT_EQ(ctl.ParseBlock5Conf(ConnectionType::Internet, only, x1), 3);
     EXPECT_TRUE(x1.isEmpty());
 }
@@ -142,7 +149,8 @@ TEST(BlockParsers, ErrConfMustBeAJsonInteger) {
 }
 
 TEST(BlockParsers, WhatIsNotOneObjectFailsWithTheFormatText) {
-    for (const char* text : {"", "   ", "[1]", "\"u\"", "{\"u\":\"x\"", "{\"u\":\"x\"}{}", "{u:1}", "{\"u\":\"\x01\"}"}) {
+    for (const char* text :
+         {"", "   ", "[1]", "\"u\"", "{\"u\":\"x\"", "{\"u\":\"x\"}{}", "{u:1}", "{\"u\":\"\x01\"}"}) {
         QString u;
         try {
             ctl.ParseBlock2Conf(ConnectionType::Internet, L(text), u);
@@ -273,9 +281,9 @@ TEST(PasswordCode, CodesGroupBitsIntoLetterRanges) {
         const char* pwd;
         const char* code;
     } cases[] = {
-        {"1", "0000", "PPP@"}, {"2", "0000", "PP@P"}, {"4", "0000", "P@PP"}, {"8", "0000", "@PPP"},
+        {"1", "0000", "PPP@"}, {"2", "0000", "PP@P"}, {"4", "0000", "P@PP"},  {"8", "0000", "@PPP"},
         {"0", "0000", "PPPP"}, {"9", "0000", "PPPP"}, {"-3", "0000", "PPPP"}, {"3", "1234", "QRCD"},
-        {"7", "9876", "YHGF"}, {"1", "12", "QR"},    {"1", "1a34", "QSD"},   {"5", "123456", "QBSD"},
+        {"7", "9876", "YHGF"}, {"1", "12", "QR"},     {"1", "1a34", "QSD"},   {"5", "123456", "QBSD"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ctl.codePwd(L(c.group), L(c.pwd)), L(c.code)) << c.group << " " << c.pwd;

@@ -1,6 +1,6 @@
 #include "common/Errors.h"
-#include "export/ConfExport.h"
-#include "export/ZoneSummary.h"
+#include "records/ConfExport.h"
+#include "records/ZoneSummary.h"
 #include "support/Printers.h"
 
 #include <QDir>

@@ -2,10 +2,10 @@
 // byte is read or written (a folder, as ever, as a path that cannot be written), and a huge file stays
 // as it was.
 #include "common/Errors.h"
-#include "export/ConfExport.h"
-#include "export/IniFile.h"
-#include "export/ZoneSummary.h"
 #include "model/PanelConfig.h"
+#include "records/ConfExport.h"
+#include "records/IniFile.h"
+#include "records/ZoneSummary.h"
 #include "support/Printers.h"
 
 #include <QFile>

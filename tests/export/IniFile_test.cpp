@@ -1,5 +1,5 @@
 #include "common/Errors.h"
-#include "export/IniFile.h"
+#include "records/IniFile.h"
 #include "support/Printers.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "export/ZoneSummary.h"
+#include "records/ZoneSummary.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>

@@ -5,19 +5,24 @@
 #include "gui/GuiSupport.h"
 #include "rules/RulesSupport.h"
 
-#include "ExtrasDialogs.h"
+#include "ArchiveDialog.h"
+#include "CheckDialog.h"
+#include "CompareDialog.h"
+#include "JournalDialog.h"
 #include "Settings.h"
+#include "SheetDialog.h"
 #include "TfrmMain.h"
-#include "archive/Archive.h"
-#include "check/CheckTexts.h"
-#include "journal/Journal.h"
+#include "commands/WriteVerifier.h"
+#include "protocol/ConfigFile.h"
+#include "protocol/ConfigSave.h"
+#include "records/Archive.h"
+#include "records/Journal.h"
 #include "records/OperationLog.h"
-#include "model/ConfigFile.h"
 #include "sim/PanelSim.h"
 #include "sim/StationSim.h"
 #include "support/FakeSerialPort.h"
-#include "usb/QtSerialPort.h"
-#include "usb/WriteVerifier.h"
+#include "texts/CheckTexts.h"
+#include "transport/QtSerialPort.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -86,7 +91,7 @@ struct Desk {
     }
 
     template <typename W> W* w(const char* name) { return find<W>(*window, name); }
-    bool idle() { return window->state().commandsEnabled; }
+    bool idle() { return window->state().link.idle; }
     void activate() {
         if (QApplication::activeWindow() != window.get()) {
             window->activateWindow();
@@ -484,7 +489,7 @@ TEST(ExtrasWindow, EachOperationGetsItsOwnLineWithItsOwnWords) {
     auto* remote = desk.w<QRadioButton>("rbtn_Remote");
     QTest::mouseClick(remote, Qt::LeftButton, {}, QPoint(8, remote->height() / 2));
     ASSERT_EQ(desk.window->state().mode, rules::Mode::Remote);
-    ASSERT_EQ(desk.window->state().seNumPPK, 0);
+    ASSERT_EQ(desk.window->state().station.panel, 0);
     desk.key(Qt::Key_Q, Qt::ControlModifier);
     ASSERT_EQ(desk.shell.messages.size(), 1u);
     const QString refusal = desk.shell.texts()[0];
@@ -777,11 +782,11 @@ TEST(ExtrasWindow, RemoteBlockReadsAreArchivedAndWritesJournaledWithTheirChanges
     auto type = [](QWidget* field, const QString& text) { test::typeInto(field, text); };
     auto* password = find<QLineEdit>(window, "edPwd");
     find<QTabWidget>(window, "pcConf")->setCurrentIndex(int(Page::Zones));
-    const QString link = records::Link::station(window.state().meRemoteServerIP, station.port(), 1201).text();
+    const QString link = records::Link::station(window.state().station.serverIP, station.port(), 1201).text();
     auto click = [&](const char* button, size_t lines) {
         QTest::mouseClick(find<QPushButton>(window, button), Qt::LeftButton);
         return test::waitFor(
-            [&] { return window.state().commandsEnabled && journal::Journal().records().size() == lines; });
+            [&] { return window.state().link.idle && journal::Journal().records().size() == lines; });
     };
 
     // A wrong password: a failed line, nothing archived.
@@ -860,7 +865,8 @@ TEST(ExtrasWindow, AStationBlockOpensFromTheArchiveAsItsPageAlone) {
     test::typeInto(find<QLineEdit>(window, "edPwd"), QStringLiteral("482913"));
     find<QTabWidget>(window, "pcConf")->setCurrentIndex(int(Page::Zones));
     QTest::mouseClick(find<QPushButton>(window, "btnReadConf"), Qt::LeftButton);
-    ASSERT_TRUE(test::waitFor([&] { return window.state().commandsEnabled && !archive::Archive().entries().empty(); }));
+    ASSERT_TRUE(
+        test::waitFor([&] { return window.state().link.idle && !archive::Archive().entries().empty(); }));
     ASSERT_TRUE(shell.messages.empty()) << shell.texts().join(QLatin1Char('|')).toStdString();
     const int readGroup = window.config().lines[3].group;
 
@@ -881,16 +887,17 @@ TEST(ExtrasWindow, AStationBlockOpensFromTheArchiveAsItsPageAlone) {
     QMenu* fileMenu = find<QMenu>(window, "N1");
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileMenu->menuAction()).center());
     ASSERT_TRUE(test::waitFor([fileMenu] { return fileMenu->isVisible(); }, 5000));
-    QTest::mouseClick(fileMenu, Qt::LeftButton, {},
-                      fileMenu->actionGeometry(window.findChild<QAction*>(QStringLiteral("miArchive"))).center());
+    QTest::mouseClick(
+        fileMenu, Qt::LeftButton, {},
+        fileMenu->actionGeometry(window.findChild<QAction*>(QStringLiteral("miArchive"))).center());
     QDialog* dialog = nullptr;
     ASSERT_TRUE(test::waitFor([&] {
         dialog = window.findChild<QDialog*>(QStringLiteral("dlgArchive"));
         return dialog && dialog->isVisible();
     }));
     auto* tree = find<QTreeWidget>(*dialog, "tvArchive");
-    const QList<QTreeWidgetItem*> groups =
-        tree->findItems(archive::Archive::panelTitle(archive::Archive::stationPanel(1201)), Qt::MatchExactly, 0);
+    const QList<QTreeWidgetItem*> groups = tree->findItems(
+        archive::Archive::panelTitle(archive::Archive::stationPanel(1201)), Qt::MatchExactly, 0);
     ASSERT_EQ(groups.size(), 1);
     QTreeWidgetItem* entry = groups[0]->child(0);
     ASSERT_NE(entry, nullptr);

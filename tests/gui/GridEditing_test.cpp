@@ -9,7 +9,7 @@
 #include "sim/PanelSim.h"
 #include "sim/StationSim.h"
 #include "support/FakeSerialPort.h"
-#include "usb/QtSerialPort.h"
+#include "transport/QtSerialPort.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -97,7 +97,7 @@ struct Desk {
     }
 
     template <typename W> W* w(const char* name) { return test::find<W>(*window, name); }
-    bool idle() { return window->state().commandsEnabled; }
+    bool idle() { return window->state().link.idle; }
     void click(const char* button) {
         QTest::mouseClick(w<QPushButton>(button), Qt::LeftButton);
         EXPECT_TRUE(test::waitFor([this] { return idle(); }));

@@ -6,8 +6,9 @@
 #include "rules/RulesSupport.h"
 
 #include "TfrmMain.h"
-#include "model/ConfigFile.h"
-#include "model/ConfigJson.h"
+#include "protocol/ConfigFile.h"
+#include "protocol/ConfigJson.h"
+#include "protocol/ConfigSave.h"
 #include "support/FakeSerialPort.h"
 #include "support/FullDisk.h"
 #include "support/LoopbackServer.h"
@@ -85,7 +86,7 @@ struct Window {
         type(w<QSpinBox>("seNumPPK"), QStringLiteral("57"));
         type(w<QLineEdit>("edPwd"), QStringLiteral("123456"));
     }
-    bool idle() { return window->state().commandsEnabled; }
+    bool idle() { return window->state().link.idle; }
     // Opens a file through the menu's shortcut and the (answered) dialog.
     void open(const QString& path) {
         shell.openPath = path;

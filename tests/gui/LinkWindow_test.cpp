@@ -8,7 +8,7 @@
 #include "TfrmMain.h"
 #include "sim/PanelSim.h"
 #include "sim/StationSim.h"
-#include "usb/QtSerialPort.h"
+#include "transport/QtSerialPort.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -83,7 +83,7 @@ TEST(LinkWindow, SilentUsbReadThenInternetReadEndsWithTheBlock) {
     QElapsedTimer sinceUsbRead;
     sinceUsbRead.start();
     QTest::mouseClick(read, Qt::LeftButton);
-    ASSERT_TRUE(test::waitFor([&] { return window.state().commandsEnabled; }));
+    ASSERT_TRUE(test::waitFor([&] { return window.state().link.idle; }));
     ASSERT_EQ(shell.texts().size(), 1);
     EXPECT_TRUE(shell.texts()[0].startsWith(U("Не має доступу до ППК через порт: ")));
 
@@ -96,18 +96,18 @@ TEST(LinkWindow, SilentUsbReadThenInternetReadEndsWithTheBlock) {
     QElapsedTimer sinceRemoteRead;
     sinceRemoteRead.start();
     QTest::mouseClick(read, Qt::LeftButton);
-    ASSERT_FALSE(window.state().commandsEnabled);
+    ASSERT_FALSE(window.state().link.idle);
 
     // Past the time the USB read's watchdog had, the read still waits for its block.
     ASSERT_TRUE(test::waitFor([&] { return sinceUsbRead.elapsed() > kWatchdogMs + 300; }));
-    const bool stillReading = !window.state().commandsEnabled;
+    const bool stillReading = !window.state().link.idle;
     EXPECT_EQ(shell.texts().size(), 1) << shell.texts().join(QLatin1Char('|')).toStdString();
     if (sinceRemoteRead.elapsed() >= kWatchdogMs - 300)
         GTEST_SKIP() << "the machine was too slow to tell the two watchdogs apart";
     EXPECT_TRUE(stillReading);
 
     station.setFaults(sim::StationFaults{});
-    ASSERT_TRUE(test::waitFor([&] { return window.state().commandsEnabled; }));
+    ASSERT_TRUE(test::waitFor([&] { return window.state().link.idle; }));
     EXPECT_EQ(window.state().mark(Page::Zones), PageMark::Synced);
     EXPECT_EQ(window.config().lines[2], held.lines[2]);
     for (const QString& text : shell.texts())

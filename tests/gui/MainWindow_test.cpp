@@ -4,15 +4,15 @@
 #include "rules/RulesSupport.h"
 
 #include "Settings.h"
-#include "common/Errors.h"
 #include "SingleInstance.h"
 #include "TfrmMain.h"
-#include "model/ConfigFile.h"
-#include "remote/RemoteMode.h"
+#include "common/Errors.h"
+#include "protocol/ConfigFile.h"
+#include "rules/RemoteMode.h"
 #include "sim/PanelSim.h"
 #include "sim/ReaderSim.h"
 #include "support/FakeSerialPort.h"
-#include "usb/QtSerialPort.h"
+#include "transport/QtSerialPort.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -78,11 +78,8 @@ struct Window {
         (void)QTest::qWaitForWindowActive(window.get());
     }
 
-    template <typename W>
-    W* w(const char* name) {
-        return find<W>(*window, name);
-    }
-    bool idle() { return window->state().commandsEnabled; }
+    template <typename W> W* w(const char* name) { return find<W>(*window, name); }
+    bool idle() { return window->state().link.idle; }
     void clickRead() {
         QTest::mouseClick(w<QPushButton>("btnReadConf"), Qt::LeftButton);
         ASSERT_TRUE(test::waitFor([this] { return idle(); }));
@@ -381,7 +378,8 @@ TEST(MainWindow, ModeSwitchesAndTheMenusFollowTheMode) {
         const char* read;
         const char* write;
     } pages[] = {
-        {Qt::Key_F1, " Зчитати \"Налаштування зв'язку\" по Internet", " Записати \"Налаштування зв'язку\" по Internet"},
+        {Qt::Key_F1, " Зчитати \"Налаштування зв'язку\" по Internet",
+         " Записати \"Налаштування зв'язку\" по Internet"},
         {Qt::Key_F2, " Зчитати \"Користувачі\" по Internet", " Записати \"Користувачі\" по Internet"},
         {Qt::Key_F3, " Зчитати \"Шлейфи\" по Internet", " Записати \"Шлейфи\" по Internet"},
     };
@@ -441,7 +439,8 @@ TEST(MainWindow, HelpOpensTheManualBesideTheProgramOrSaysWhyNot) {
     win.shell.documentError = QStringLiteral("No such file or directory");
     win.key(Qt::Key_I, Qt::ControlModifier);
     EXPECT_EQ(win.shell.texts(),
-              QStringList{U("Не має доступу до файла Conf8Z_manual.pdf.\r\nКод помилки : No such file or directory")});
+              QStringList{U(
+                  "Не має доступу до файла Conf8Z_manual.pdf.\r\nКод помилки : No such file or directory")});
 }
 
 TEST(MainWindow, ClosingStoresTheThreeSettings) {
@@ -453,8 +452,10 @@ TEST(MainWindow, ClosingStoresTheThreeSettings) {
     const QString shown = address->displayText();
     win.window->close();
     QSettings store(gui::settings::kOrganisation, gui::settings::kApplication);
-    const QStringList ports = usb::QtSerialPort::systemPorts() + QStringList{win.panel.devicePath(), win.reader.devicePath()};
-    EXPECT_EQ(store.value(gui::settings::kDefaultCom).toString(), QString::number(ports.indexOf(win.panel.devicePath())));
+    const QStringList ports =
+        usb::QtSerialPort::systemPorts() + QStringList{win.panel.devicePath(), win.reader.devicePath()};
+    EXPECT_EQ(store.value(gui::settings::kDefaultCom).toString(),
+              QString::number(ports.indexOf(win.panel.devicePath())));
     EXPECT_EQ(store.value(gui::settings::kDefaultIP).toString(), shown);
     EXPECT_EQ(store.value(gui::settings::kDefaultPort).toString(), U("15001"));
 }
@@ -530,7 +531,8 @@ TEST(StartUp, FirstStartChoosesTheFirstPortAndNoPortIsSavedAsMinusOne) {
         EXPECT_EQ(readerPort->name, U("COM3"));
         window.close();
     }
-    EXPECT_EQ(QSettings(gui::settings::kOrganisation, gui::settings::kApplication).value(gui::settings::kDefaultCom),
+    EXPECT_EQ(QSettings(gui::settings::kOrganisation, gui::settings::kApplication)
+                  .value(gui::settings::kDefaultCom),
               U("0"));
     {
         gui::WindowOptions options;
@@ -544,7 +546,8 @@ TEST(StartUp, FirstStartChoosesTheFirstPortAndNoPortIsSavedAsMinusOne) {
         EXPECT_EQ(shell.texts(), QStringList{U("Не вибраний COM порт драйверу ППК!")});
         window.close();
     }
-    EXPECT_EQ(QSettings(gui::settings::kOrganisation, gui::settings::kApplication).value(gui::settings::kDefaultCom),
+    EXPECT_EQ(QSettings(gui::settings::kOrganisation, gui::settings::kApplication)
+                  .value(gui::settings::kDefaultCom),
               U("-1"));
 }
 
@@ -570,7 +573,7 @@ TEST(StartUp, KeyDependsOnTheExecutableIgnoringCase) {
 namespace {
 // A receiver whose handling fails the way a command's unexpected error would.
 class Failing : public QObject {
-public:
+  public:
     bool event(QEvent* e) override {
         if (e->type() == QEvent::User)
             throw Error(QStringLiteral("Помилковий формат конфігурації!"));

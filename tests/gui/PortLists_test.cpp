@@ -8,11 +8,11 @@
 
 #include "Settings.h"
 #include "TfrmMain.h"
-#include "check/CheckTexts.h"
+#include "commands/UsbCommands.h"
 #include "sim/PanelSim.h"
 #include "support/FakeSerialPort.h"
-#include "usb/QtSerialPort.h"
-#include "usb/UsbCommands.h"
+#include "texts/CheckTexts.h"
+#include "transport/QtSerialPort.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -75,7 +75,7 @@ struct Window {
         panelList = test::find<QComboBox>(*window, "ComComboBox1");
         readerList = test::find<QComboBox>(*window, "ComComboBox2");
     }
-    bool idle() const { return window->state().commandsEnabled; }
+    bool idle() const { return window->state().link.idle; }
     void read() {
         QTest::mouseClick(test::find<QPushButton>(*window, "btnReadConf"), Qt::LeftButton);
         ASSERT_TRUE(test::waitFor([this] { return idle(); }));
@@ -314,7 +314,7 @@ TEST(PortAccess, APortWithoutPermissionSaysWhichGroupToJoin) {
     ASSERT_EQ(test::find<QComboBox>(window, "ComComboBox1")->currentText(), path);
 
     QTest::mouseClick(test::find<QPushButton>(window, "btnReadConf"), Qt::LeftButton);
-    ASSERT_TRUE(test::waitFor([&] { return window.state().commandsEnabled && shell.boxesClosed == 2; }));
+    ASSERT_TRUE(test::waitFor([&] { return window.state().link.idle && shell.boxesClosed == 2; }));
     const QStringList texts = shell.texts();
     ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('|')).toStdString();
     const QString group = QFileInfo(path).group();

@@ -65,7 +65,7 @@ struct RemoteWindow {
     // Replaces the field's text by typing, as a user selecting it all and typing over it.
     void type(QWidget* field, const QString& text) { test::typeInto(field, text); }
     void page(Page p) { window->findChild<QTabWidget*>(QStringLiteral("pcConf"))->setCurrentIndex(int(p)); }
-    bool idle() { return window->state().commandsEnabled; }
+    bool idle() { return window->state().link.idle; }
     void click(const char* button) {
         QTest::mouseClick(w<QPushButton>(button), Qt::LeftButton);
         ASSERT_TRUE(test::waitFor([this] { return idle(); }));
@@ -81,8 +81,8 @@ struct RemoteWindow {
 
 TEST(RemoteWindow, ReadsTheOpenPageOnlyAndWritesItBack) {
     RemoteWindow win;
-    ASSERT_EQ(win.window->state().seRemoteServerPort, win.station.port());
-    ASSERT_EQ(win.window->state().edPwd, U("482913"));
+    ASSERT_EQ(win.window->state().station.serverPort, win.station.port());
+    ASSERT_EQ(win.window->state().station.password, U("482913"));
     const model::PanelConfig before = win.window->config();
 
     win.page(Page::Zones);

@@ -5,11 +5,11 @@
 #include "Settings.h"
 #include "Shell.h"
 #include "common/SystemErrors.h"
-#include "model/FileAccess.h"
-#include "remote/CurlErrors.h"
+#include "platform/FileAccess.h"
 #include "rules/RulesSupport.h"
 #include "sim/StationSim.h"
 #include "support/FakeSerialPort.h"
+#include "transport/CurlErrors.h"
 
 #include <QDir>
 #include <QFile>

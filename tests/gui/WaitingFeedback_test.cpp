@@ -9,7 +9,7 @@
 #include "TfrmMain.h"
 #include "sim/PanelSim.h"
 #include "sim/StationSim.h"
-#include "usb/QtSerialPort.h"
+#include "transport/QtSerialPort.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -77,7 +77,7 @@ struct WaitingWindow {
     }
 
     template <typename W> W* w(const char* name) { return test::find<W>(*window, name); }
-    bool idle() { return window->state().commandsEnabled; }
+    bool idle() { return window->state().link.idle; }
     QLabel* text() { return w<QLabel>("stextWaiting"); }
     bool waitingShown() { return text()->isVisible() && secondsGone(text()->text()) >= 0; }
     bool busyCursor() {

@@ -10,7 +10,7 @@
 #include "sim/PanelSim.h"
 #include "sim/StationSim.h"
 #include "support/FakeSerialPort.h"
-#include "usb/QtSerialPort.h"
+#include "transport/QtSerialPort.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -73,7 +73,7 @@ struct Window {
     gui::MaskEdit* field(const char* name) { return w<gui::MaskEdit>(name); }
     void click(const char* button) {
         QTest::mouseClick(w<QPushButton>(button), Qt::LeftButton);
-        EXPECT_TRUE(test::waitFor([this] { return window->state().commandsEnabled; }));
+        EXPECT_TRUE(test::waitFor([this] { return window->state().link.idle; }));
     }
     void page(Page p) { test::clickTab(w<QTabWidget>("pcConf"), int(p)); }
     // Clicks into the field, empties it and types, then leaves it with Tab.
@@ -175,7 +175,7 @@ TEST(WindowFields, TheStationsFillAndAPanelNumberChangeMoveNothing) {
     QTest::mouseClick(remote, Qt::LeftButton, {}, QPoint(8, remote->height() / 2));
     win.typeInto("meRemoteServerIP", U("127.0.0.1"));
     EXPECT_EQ(win.field("meRemoteServerIP")->fieldText(), U("127.  0.  0.  1"));
-    EXPECT_EQ(win.window->state().meRemoteServerIP, U("127.  0.  0.  1"));
+    EXPECT_EQ(win.window->state().station.serverIP, U("127.  0.  0.  1"));
     win.typeInto("seRemoteServerPort", QString::number(win.station.port()));
     win.typeInto("seNumPPK", U("1201"));
     win.typeInto("edPwd", U("482913"));

@@ -1,13 +1,13 @@
 // The connection check, step by step, against the simulated panel on a pty and the simulated station
 // on loopback. Nothing it does may write to either.
-#include "check/ConnectionCheck.h"
-#include "remote/CurlHttpClient.h"
+#include "commands/ConnectionCheck.h"
 #include "sim/PanelSim.h"
 #include "sim/PtyClient.h"
 #include "sim/StationSim.h"
 #include "support/LoopbackServer.h"
 #include "support/Printers.h"
-#include "usb/QtSerialPort.h"
+#include "transport/CurlHttpClient.h"
+#include "transport/QtSerialPort.h"
 
 #include <gtest/gtest.h>
 #include <optional>

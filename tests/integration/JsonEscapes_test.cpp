@@ -1,18 +1,18 @@
 // A "\u" escape in a received value reads as the one character it names: in a frame from the panel
 // (real Qt serial port over a pty), in a configuration file, and in a block from the station (libcurl
 // over loopback). A character the frame cannot carry then stops the next write or save.
-#include "model/ConfigFile.h"
-#include "remote/CurlHttpClient.h"
-#include "remote/RemoteCommands.h"
+#include "commands/CommandWatchdog.h"
+#include "commands/RemoteCommands.h"
+#include "commands/UsbCommands.h"
+#include "protocol/ConfigFile.h"
 #include "rules/RulesSupport.h"
 #include "rules/Sequences.h"
 #include "sim/PanelSim.h"
 #include "sim/PtyClient.h"
 #include "sim/StationSim.h"
 #include "support/RandomConfig.h"
-#include "usb/CommandWatchdog.h"
-#include "usb/QtSerialPort.h"
-#include "usb/UsbCommands.h"
+#include "transport/CurlHttpClient.h"
+#include "transport/QtSerialPort.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -51,7 +51,7 @@ TEST(JsonEscapes, InAFrameFromThePanel) {
     commands.choosePort(panel.devicePath());
 
     commands.readCommand();
-    ASSERT_TRUE(test::waitUntil([&] { return state.commandsEnabled; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return state.link.idle; }, 30000));
     EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(cfg.apn, kApnRead);
     EXPECT_EQ(cfg.apn2, held.apn2);
@@ -59,14 +59,14 @@ TEST(JsonEscapes, InAFrameFromThePanel) {
     // The next write stops before anything goes out, and says why.
     commands.writeCommand();
     EXPECT_EQ(ui.texts(), QStringList{U(kBadApn)});
-    EXPECT_TRUE(state.commandsEnabled);
+    EXPECT_TRUE(state.link.idle);
     test::spin(200);
     EXPECT_EQ(panel.writeFrames(), 0);
 
     // Corrected, it goes.
     cfg.apn = QStringLiteral("internet");
     commands.writeCommand();
-    ASSERT_TRUE(test::waitUntil([&] { return state.commandsEnabled; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return state.link.idle; }, 30000));
     EXPECT_EQ(ui.texts().last(), QStringLiteral("Конфігурація записана успішно"));
     EXPECT_EQ(panel.config().apn, QStringLiteral("internet"));
 }
@@ -104,7 +104,7 @@ TEST(JsonEscapes, InABlockFromTheStation) {
 
     PanelConfig cfg = test::rules::validConfig();
     rules::EditorState state = test::rules::remoteState(rules::Page::Network);
-    state.seRemoteServerPort = station.port();
+    state.station.serverPort = station.port();
     remote::CurlHttpClient http;
     test::RecordingUi ui;
     usb::CommandWatchdog watchdog(state, ui, 20000);

@@ -2,16 +2,16 @@
 // remote read a few seconds later over libcurl to the simulated station. The remote read must end
 // with its block, not with "no answer" from a watchdog the USB read left behind. Short timers; every
 // wait is bounded and nothing is judged by speed.
-#include "remote/CurlHttpClient.h"
-#include "remote/RemoteCommands.h"
+#include "commands/CommandWatchdog.h"
+#include "commands/RemoteCommands.h"
+#include "commands/UsbCommands.h"
 #include "rules/RulesSupport.h"
 #include "sim/PanelSim.h"
 #include "sim/PtyClient.h"
 #include "sim/StationSim.h"
 #include "support/RandomConfig.h"
-#include "usb/CommandWatchdog.h"
-#include "usb/QtSerialPort.h"
-#include "usb/UsbCommands.h"
+#include "transport/CurlHttpClient.h"
+#include "transport/QtSerialPort.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ TEST(OneWatchdog, UsbReadEndedByTheDelayCheckLeavesNothingForALaterRemoteRead) {
     QElapsedTimer sinceUsbRead;
     sinceUsbRead.start();
     usbCommands.readCommand();
-    ASSERT_TRUE(test::waitUntil([&] { return state.commandsEnabled; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return state.link.idle; }, 30000));
     ASSERT_EQ(ui.texts().size(), 1);
     EXPECT_TRUE(ui.texts()[0].startsWith(QStringLiteral("Не має доступу до ППК через порт: ")));
 
@@ -75,17 +75,17 @@ TEST(OneWatchdog, UsbReadEndedByTheDelayCheckLeavesNothingForALaterRemoteRead) {
     ASSERT_TRUE(test::waitUntil([&] { return pause.elapsed() >= kPauseMs; }, 30000));
     state.mode = rules::Mode::Remote;
     state.openPage = Page::Network;
-    state.seNumPPK = 57;
-    state.edPwd = QStringLiteral("123456");
-    state.seRemoteServerPort = station.port();
+    state.station.panel = 57;
+    state.station.password = QStringLiteral("123456");
+    state.station.serverPort = station.port();
     QElapsedTimer sinceRemoteRead;
     sinceRemoteRead.start();
     remoteCommands.readCommand();
-    ASSERT_FALSE(state.commandsEnabled);
+    ASSERT_FALSE(state.link.idle);
 
     // Past the time at which the USB read's watchdog would have fired, the remote read still polls.
     ASSERT_TRUE(test::waitUntil([&] { return sinceUsbRead.elapsed() > kWatchdogMs + 300; }, 30000));
-    const bool stillReading = !state.commandsEnabled && remoteCommands.busy();
+    const bool stillReading = !state.link.idle && remoteCommands.busy();
     const bool ownTimeLeft = sinceRemoteRead.elapsed() < kWatchdogMs - 300;
     EXPECT_EQ(ui.texts().size(), 1) << ui.texts().join(QLatin1Char('|')).toStdString();
     if (!ownTimeLeft)

@@ -3,8 +3,8 @@
 #include "sim/PanelSim.h"
 #include "sim/PtyClient.h"
 #include "support/Printers.h"
-#include "usb/PortWatcher.h"
-#include "usb/QtSerialPort.h"
+#include "transport/PortWatcher.h"
+#include "transport/QtSerialPort.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 // A device that answers the read request and then never stops sending, on a pty against the real Qt
 // serial port: the port keeps a bounded amount, and the connection check gives one verdict for it
 // however its bytes fall. Waits are bounded; nothing is judged by speed.
-#include "check/ConnectionCheck.h"
+#include "commands/ConnectionCheck.h"
 #include "sim/PanelSim.h"
 #include "sim/PtyClient.h"
 #include "support/Printers.h"
-#include "usb/QtSerialPort.h"
+#include "transport/QtSerialPort.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,14 +1,14 @@
 // The read and write commands over the real Qt serial port against the simulated panel on a pty,
 // with short timer intervals. Waits are bounded; nothing is judged by speed.
-#include "model/FrameCodec.h"
+#include "commands/CommandWatchdog.h"
+#include "commands/UsbCommands.h"
+#include "protocol/FrameCodec.h"
 #include "sim/PanelSim.h"
 #include "sim/PtyClient.h"
 #include "support/Printers.h"
 #include "support/RandomConfig.h"
 #include "support/RecordingUi.h"
-#include "usb/CommandWatchdog.h"
-#include "usb/QtSerialPort.h"
-#include "usb/UsbCommands.h"
+#include "transport/QtSerialPort.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ struct Link {
         port.setPortName(panel.devicePath());
         commands.choosePort(panel.devicePath());
     }
-    bool idle() const { return state.commandsEnabled; }
+    bool idle() const { return state.link.idle; }
     bool waitIdle() {
         return test::waitUntil([this] { return idle(); }, 30000);
     }
@@ -88,7 +88,8 @@ TEST(UsbLink, ReadsWholeFramesHoweverTheyArrive) {
             link.cfg = PanelConfig();
             link.commands.readCommand();
             ASSERT_TRUE(link.waitIdle()) << c.name;
-            EXPECT_TRUE(link.ui.texts().isEmpty()) << c.name << " " << link.ui.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(link.ui.texts().isEmpty())
+                << c.name << " " << link.ui.texts().join(QLatin1Char('|')).toStdString();
             EXPECT_TRUE(link.cfg.sameSettings(link.panel.config())) << c.name << " round " << round;
             EXPECT_EQ(link.cfg.serialNumber, QStringLiteral("00012345")) << c.name;
             EXPECT_EQ(link.cfg.firmwareVersion, QStringLiteral("7")) << c.name;
@@ -131,7 +132,8 @@ TEST(UsbLink, FailuresAreReported) {
         Link link(c.faults);
         const PanelConfig before = link.cfg;
         link.commands.readCommand();
-        ASSERT_TRUE(test::waitUntil([&] { return !link.ui.texts().isEmpty() && link.idle(); }, 30000)) << c.name;
+        ASSERT_TRUE(test::waitUntil([&] { return !link.ui.texts().isEmpty() && link.idle(); }, 30000))
+            << c.name;
         EXPECT_TRUE(link.ui.texts()[0].startsWith(QString::fromUtf8(c.firstMessage)))
             << c.name << ": " << link.ui.texts()[0].toStdString();
         EXPECT_EQ(link.cfg, before) << c.name;
@@ -147,7 +149,7 @@ TEST(UsbLink, NoAcknowledgementEndsWithTheWatchdog) {
     ASSERT_TRUE(test::waitUntil([&] { return !link.ui.texts().isEmpty(); }, 30000));
     EXPECT_EQ(link.ui.texts(), QStringList{QStringLiteral("ППК не відповідає! Повторіть спробу!")});
     EXPECT_TRUE(link.idle());
-    EXPECT_FALSE(link.state.progressVisible);
+    EXPECT_FALSE(link.state.link.sending);
     for (auto m : link.state.marks)
         EXPECT_EQ(m, PageMark::None);
 }

@@ -1,13 +1,13 @@
 // The check after a write over the real Qt serial port against the simulated panel on a pty: it passes
 // when the panel keeps what it was sent and fails when it keeps something else.
+#include "commands/CommandWatchdog.h"
+#include "commands/WriteVerifier.h"
 #include "rules/RulesSupport.h"
 #include "sim/PanelSim.h"
 #include "sim/PtyClient.h"
 #include "support/Printers.h"
 #include "support/RecordingUi.h"
-#include "usb/CommandWatchdog.h"
-#include "usb/QtSerialPort.h"
-#include "usb/WriteVerifier.h"
+#include "transport/QtSerialPort.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ struct Link {
         QObject::connect(&verifier, &usb::WriteVerifier::finished, [this] { ++finished; });
     }
     bool waitFinished() {
-        return test::waitUntil([this] { return finished > 0 && state.commandsEnabled; }, 30000);
+        return test::waitUntil([this] { return finished > 0 && state.link.idle; }, 30000);
     }
 
     sim::PanelSim panel;
@@ -101,7 +101,7 @@ TEST(VerifyAfterWrite, AFrameInsteadOfTheAcknowledgementLeavesNothingPending) {
     frameForAck.frameForAck = true;
     Link link(frameForAck);
     link.verifier.writeCommand();
-    ASSERT_TRUE(test::waitUntil([&link] { return link.state.commandsEnabled; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&link] { return link.state.link.idle; }, 30000));
     EXPECT_EQ(link.finished, 0);
     EXPECT_EQ(link.panel.readRequests(), 0);
 
@@ -109,8 +109,8 @@ TEST(VerifyAfterWrite, AFrameInsteadOfTheAcknowledgementLeavesNothingPending) {
     link.ui.messages.clear();
     link.verifier.setEnabled(false);
     link.commands.writeCommand();
-    ASSERT_TRUE(test::waitUntil([&link] { return link.panel.acceptedWrites() == 2 && link.state.commandsEnabled; },
-                                30000));
+    ASSERT_TRUE(
+        test::waitUntil([&link] { return link.panel.acceptedWrites() == 2 && link.state.link.idle; }, 30000));
     EXPECT_EQ(link.ui.texts(), QStringList{QStringLiteral("Конфігурація записана успішно")});
     EXPECT_EQ(link.panel.readRequests(), 0);
     EXPECT_EQ(link.finished, 0);

@@ -1,6 +1,6 @@
 // The journal's lines: what each holds, how they read back, and what is never in them.
+#include "records/Journal.h"
 #include "support/CorePrinters.h"
-#include "journal/Journal.h"
 #include "support/Printers.h"
 
 #include <QDir>
@@ -96,17 +96,13 @@ TEST(Journal, SinceKeepsLaterLines) {
     const Journal j(dir.filePath(QStringLiteral("j.jsonl")));
     // Noon of four days in local time, as the command line's dates are read.
     for (int day = 1; day <= 4; ++day)
-        ASSERT_TRUE(j.append(
-            read(QDateTime(QDate(2025, 3, day), QTime(12, 0)), QStringLiteral("USB a"), QString(), QString())));
+        ASSERT_TRUE(j.append(read(QDateTime(QDate(2025, 3, day), QTime(12, 0)), QStringLiteral("USB a"),
+                                  QString(), QString())));
     const struct {
         const char* since;
         size_t count;
-    } cases[] = {{"2025-03-03", 2},
-                 {"2025-03-02 12:00", 3},
-                 {"2025-03-02T12:01", 2},
-                 {"2025-03-04T12:00:00", 1},
-                 {"2025-03-05", 0},
-                 {"2025-01-01", 4}};
+    } cases[] = {{"2025-03-03", 2},          {"2025-03-02 12:00", 3}, {"2025-03-02T12:01", 2},
+                 {"2025-03-04T12:00:00", 1}, {"2025-03-05", 0},       {"2025-01-01", 4}};
     for (const auto& c : cases) {
         const QDateTime since = journal::parseSince(QString::fromLatin1(c.since));
         ASSERT_TRUE(since.isValid()) << c.since;
@@ -173,7 +169,8 @@ TEST(Journal, LastReadOfAPanel) {
                  {QString(), QString(), QString()}};
     for (const auto& c : cases) {
         const std::optional<Record> last = j.lastReadOfPanel(c.panel, c.block);
-        EXPECT_EQ(last ? last->archive : QString(), c.archive) << c.panel.toStdString() << " " << c.block.toStdString();
+        EXPECT_EQ(last ? last->archive : QString(), c.archive)
+            << c.panel.toStdString() << " " << c.block.toStdString();
     }
 }
 
@@ -216,7 +213,8 @@ TEST(Journal, TheLineAfterACutOneStartsWhole) {
     {
         QFile f(j.path());
         ASSERT_TRUE(f.open(QIODevice::Append));
-        f.write(journal::toLine(read(at(1, 2, 0), QStringLiteral("USB a"), QStringLiteral("2"), QString())).left(40));
+        f.write(journal::toLine(read(at(1, 2, 0), QStringLiteral("USB a"), QStringLiteral("2"), QString()))
+                    .left(40));
     }
     ASSERT_TRUE(j.append(read(at(1, 3, 0), QStringLiteral("USB a"), QStringLiteral("3"), QString())));
     const std::vector<Record> back = j.records();
@@ -248,7 +246,8 @@ TEST(Journal, TwoProcessesAcrossTheRotation) {
             bool ok = true;
             for (int k = 0; k < kLines; ++k)
                 ok = j.append(read(at(1, 1, 0), QStringLiteral("USB w%1").arg(w), QString::number(k),
-                                   QString())) && ok;
+                                   QString())) &&
+                     ok;
             ::_exit(ok ? 0 : 1);
         }
         writers.push_back(pid);

@@ -1,5 +1,6 @@
-#include "model/ConfigFile.h"
-#include "model/FrameCodec.h"
+#include "protocol/ConfigFile.h"
+#include "protocol/ConfigSave.h"
+#include "protocol/FrameCodec.h"
 #include "support/Printers.h"
 #include "support/RandomConfig.h"
 #include "support/RecordingUi.h"
@@ -15,7 +16,9 @@ using controller::TController;
 
 namespace {
 const TController ctl;
-QString L(const char* s) { return QString::fromLatin1(s); }
+QString L(const char* s) {
+    return QString::fromLatin1(s);
+}
 const QString kBadFile = QStringLiteral("Помилковий файл конфігурації!");
 
 QByteArray readAll(const QString& path) {
@@ -31,7 +34,9 @@ QByteArray contentWith(const PanelConfig& cfg, int from, const QString& replacem
     return frame.toLatin1().toBase64();
 }
 
-PanelConfig sample() { return test::RandomConfig(7).next(); }
+PanelConfig sample() {
+    return test::RandomConfig(7).next();
+}
 } // namespace
 
 TEST(ConfigFile, SaveThenOpenRestoresEverythingButIdentity) {
@@ -86,7 +91,8 @@ TEST(ConfigFile, BrokenContentChangesNothing) {
     } cases[] = {
         {"empty", QByteArray()},
         {"not base64", "@@@@"},
-        {"missing padding", valid.left(valid.size() - 1).endsWith('=') ? valid.left(valid.size() - 1) : valid + "A"},
+        {"missing padding",
+         valid.left(valid.size() - 1).endsWith('=') ? valid.left(valid.size() - 1) : valid + "A"},
         {"blank inside", valid.left(10) + " " + valid.mid(10)},
         {"prefix missing, blocks misplaced", buildWriteFrame(ctl, good).mid(2).toLatin1().toBase64()},
         // Blocks 1 and 2 are fine, the zones are not: nothing may be applied.
@@ -113,7 +119,7 @@ TEST(ConfigFile, ParameterFormatMessagesComeFirstAndTheOpenGoesOn) {
     good.UKon = 9;
     QString frame = buildWriteFrame(ctl, good);
     const int t = int(frame.indexOf(L("\"t\":\"")));
-    frame.replace(t + 5, 7, L("12345\""));  // "t" of five characters; the block stays 1 shorter
+    frame.replace(t + 5, 7, L("12345\""));   // "t" of five characters; the block stays 1 shorter
     frame.insert(502 - 1, QLatin1Char(' ')); // keep the following blocks in place
     PanelConfig cfg;
     test::RecordingUi ui;

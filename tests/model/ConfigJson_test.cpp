@@ -1,4 +1,4 @@
-#include "model/ConfigJson.h"
+#include "protocol/ConfigJson.h"
 #include "support/Printers.h"
 #include "support/RandomConfig.h"
 
@@ -73,7 +73,8 @@ TEST(ConfigJson, RefusalsNameTheKey) {
         cfg.numPPK = 5;
         QString error;
         EXPECT_FALSE(configFromJson(QByteArray(c.json), cfg, error)) << c.json;
-        EXPECT_TRUE(error.contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(c.key)))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(c.key))))
+            << error.toStdString();
         EXPECT_EQ(cfg.numPPK, 5) << c.json; // nothing applied
     }
     PanelConfig cfg;

@@ -1,10 +1,11 @@
 // What the configuration files do on hostile ground: a full disk, special files, huge files, other
 // users of the machine, and records that would not read back as they are.
-#include "model/ConfigFile.h"
-#include "model/ConfigJson.h"
-#include "model/FileAccess.h"
-#include "model/FrameCodec.h"
-#include "model/SaveCheck.h"
+#include "platform/FileAccess.h"
+#include "protocol/ConfigFile.h"
+#include "protocol/ConfigJson.h"
+#include "protocol/ConfigSave.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/SaveCheck.h"
 #include "support/FullDisk.h"
 #include "support/Printers.h"
 #include "support/RandomConfig.h"

@@ -1,6 +1,6 @@
 #include "common/Errors.h"
-#include "model/FrameCodec.h"
-#include "model/Packing.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/Packing.h"
 #include "support/Printers.h"
 #include "support/RandomConfig.h"
 #include "support/RecordingUi.h"
@@ -13,7 +13,9 @@ using controller::TController;
 
 namespace {
 const TController ctl;
-QString L(const char* s) { return QString::fromLatin1(s); }
+QString L(const char* s) {
+    return QString::fromLatin1(s);
+}
 const QString kFormat = QStringLiteral("Помилковий формат конфігурації!");
 
 ParsedParams freshParams() {
@@ -38,14 +40,19 @@ TEST(Packing, UnquoteAndZeroFills) {
     const struct {
         const char* in;
         const char* out;
-    } unq[] = {{"\"abc\"", "abc"}, {"\"\"\"x\"\"", "x"}, {"\"\"\"\"", ""}, {"a\"b", "a\"b"}, {"5", "5"}, {"", ""}};
+    } unq[] = {{"\"abc\"", "abc"}, {"\"\"\"x\"\"", "x"}, {"\"\"\"\"", ""},
+               {"a\"b", "a\"b"},   {"5", "5"},           {"", ""}};
     for (const auto& c : unq)
         EXPECT_EQ(unquote(L(c.in)), L(c.out)) << c.in;
     const struct {
         const char* in;
         const char* three;
         const char* two;
-    } fills[] = {{"", "", ""}, {"5", "005", "05"}, {"45", "045", "45"}, {"123", "123", "123"}, {"1234", "1234", "1234"}};
+    } fills[] = {{"", "", ""},
+                 {"5", "005", "05"},
+                 {"45", "045", "45"},
+                 {"123", "123", "123"},
+                 {"1234", "1234", "1234"}};
     for (const auto& c : fills) {
         EXPECT_EQ(zeroFill3(L(c.in)), L(c.three)) << c.in;
         EXPECT_EQ(zeroFill2(L(c.in)), L(c.two)) << c.in;
@@ -68,7 +75,8 @@ TEST(Packing, SetCharacters) {
     const struct {
         SetInput in;
         const char* ch;
-    } cases[] = {{{0, false}, "0"}, {{3, false}, "3"}, {{8, false}, "8"}, {{1, true}, "a"}, {{8, true}, "h"}, {{0, true}, ""}};
+    } cases[] = {{{0, false}, "0"}, {{3, false}, "3"}, {{8, false}, "8"},
+                 {{1, true}, "a"},  {{8, true}, "h"},  {{0, true}, ""}};
     for (const auto& c : cases)
         EXPECT_EQ(setChar(c.in), L(c.ch));
 }
@@ -80,8 +88,9 @@ TEST(Packing, UnpackSetAndTimerTexts) {
         SetInput set1, set2;
         bool message;
     } cases[] = {
-        {"0a", {0, false}, {1, true}, false}, {"9h", before1, {8, true}, false}, {"3z", {3, false}, before2, false},
-        {"1", before1, before2, true},        {"123", before1, before2, true},   {"", before1, before2, true},
+        {"0a", {0, false}, {1, true}, false}, {"9h", before1, {8, true}, false},
+        {"3z", {3, false}, before2, false},   {"1", before1, before2, true},
+        {"123", before1, before2, true},      {"", before1, before2, true},
     };
     for (const auto& c : cases) {
         PanelConfig cfg;
@@ -204,7 +213,8 @@ TEST(Packing, Zones) {
     EXPECT_EQ(packZones(cfg), L("049100100100100100100900"));
 
     const PanelConfig before = cfg;
-    for (const char* bad : {"\"12110010010010010010010\"", "\"1211001001001001001001000\"", "\"12110010010010010010010x\"", ""}) {
+    for (const char* bad : {"\"12110010010010010010010\"", "\"1211001001001001001001000\"",
+                            "\"12110010010010010010010x\"", ""}) {
         EXPECT_THROW(unpackZones(cfg, L(bad)), FormatError) << bad;
         EXPECT_EQ(cfg.lines, before.lines);
     }

@@ -1,9 +1,9 @@
 // The one record of operations, without a window: what a read, a write and a refusal leave in the
 // journal and the archive, keyed by the panel and not by the port.
-#include "support/CorePrinters.h"
-#include "archive/Archive.h"
-#include "journal/Journal.h"
+#include "records/Archive.h"
+#include "records/Journal.h"
 #include "records/OperationLog.h"
+#include "support/CorePrinters.h"
 #include "support/Printers.h"
 #include "support/RandomConfig.h"
 
@@ -60,8 +60,8 @@ TEST(OperationLog, AWriteIsComparedWithTheLastReadOfThePanelItReached) {
 
     model::PanelConfig sent = b;
     sent.lines[3].group = sent.lines[3].group == 1 ? 2 : 1;
-    const journal::Record verified =
-        log.write(port, std::nullopt, Outcome::withSerial(Outcome::Kind::Written, b.serialNumber), sent, QString());
+    const journal::Record verified = log.write(
+        port, std::nullopt, Outcome::withSerial(Outcome::Kind::Written, b.serialNumber), sent, QString());
     EXPECT_EQ(verified.serial, b.serialNumber);
     EXPECT_EQ(verified.panel, QStringLiteral("serial:0002222"));
     EXPECT_EQ(verified.changed, QStringList{QStringLiteral("Шлейфи: Шлейф 4: Група")});
@@ -75,9 +75,9 @@ TEST(OperationLog, AWriteIsComparedWithTheLastReadOfThePanelItReached) {
     EXPECT_TRUE(unknown.changed.isEmpty());
 
     // Taken, but what the panel holds is something else: said as such, with what the user was told.
-    const journal::Record differs = log.write(
-        port, std::nullopt, Outcome::withSerial(Outcome::Kind::VerificationDiffers, b.serialNumber), sent,
-        QStringLiteral("Записане відрізняється"));
+    const journal::Record differs =
+        log.write(port, std::nullopt, Outcome::withSerial(Outcome::Kind::VerificationDiffers, b.serialNumber),
+                  sent, QStringLiteral("Записане відрізняється"));
     EXPECT_EQ(differs.outcome, journal::outcome::kNotVerified);
     EXPECT_EQ(differs.message, QStringLiteral("Записане відрізняється"));
 
@@ -114,7 +114,8 @@ TEST(OperationLog, AStationsBlockIsArchivedAsItsPage) {
     OperationLog log;
     const Link station = Link::station(QStringLiteral("127.0.0.1"), 15001, 1201);
     const model::PanelConfig cfg = panel(5, QString());
-    const journal::Record line = log.read(station, rules::Page::Zones, Outcome(Outcome::Kind::Read), &cfg, QString());
+    const journal::Record line =
+        log.read(station, rules::Page::Zones, Outcome(Outcome::Kind::Read), &cfg, QString());
     EXPECT_EQ(line.block, QStringLiteral("3"));
     ASSERT_FALSE(line.archive.isEmpty());
     const std::vector<archive::Entry> entries = archive::Archive().entries();
@@ -124,8 +125,10 @@ TEST(OperationLog, AStationsBlockIsArchivedAsItsPage) {
     // A write of that block names the fields changed since, on that page only.
     model::PanelConfig sent = cfg;
     sent.lines[0].type = (sent.lines[0].type + 1) % 4;
-    sent.users[0].group = sent.users[0].group == QStringLiteral("1") ? QStringLiteral("2") : QStringLiteral("1");
-    const journal::Record write = log.write(station, rules::Page::Zones, Outcome(Outcome::Kind::Written), sent, QString());
+    sent.users[0].group =
+        sent.users[0].group == QStringLiteral("1") ? QStringLiteral("2") : QStringLiteral("1");
+    const journal::Record write =
+        log.write(station, rules::Page::Zones, Outcome(Outcome::Kind::Written), sent, QString());
     EXPECT_EQ(write.changed, QStringList{QStringLiteral("Шлейфи: Шлейф 1: Тип шлейфу")});
 }
 
@@ -141,12 +144,14 @@ TEST(OperationLog, AnUnwritableDataFolderIsSaidOnceAndStopsNothing) {
     OperationLog log([&warnings](const QString& text) { warnings << text; });
     const model::PanelConfig cfg = panel(9, QStringLiteral("0000777"));
     const Link port = Link::usb(QStringLiteral("/dev/ttyUSB0"));
-    const journal::Record first =
-        log.read(port, std::nullopt, Outcome::withSerial(Outcome::Kind::Read, cfg.serialNumber), &cfg, QString());
+    const journal::Record first = log.read(
+        port, std::nullopt, Outcome::withSerial(Outcome::Kind::Read, cfg.serialNumber), &cfg, QString());
     EXPECT_EQ(first.outcome, journal::outcome::kOk);
     EXPECT_TRUE(first.archive.isEmpty());
-    EXPECT_TRUE(first.message.startsWith(records::texts::kArchiveFailed.arg(QString()))) << first.message.toStdString();
-    log.read(port, std::nullopt, Outcome(Outcome::Kind::NoAnswer), nullptr, QStringLiteral("ППК не відповідає!"));
+    EXPECT_TRUE(first.message.startsWith(records::texts::kArchiveFailed.arg(QString())))
+        << first.message.toStdString();
+    log.read(port, std::nullopt, Outcome(Outcome::Kind::NoAnswer), nullptr,
+             QStringLiteral("ППК не відповідає!"));
     log.file(journal::op::kSave, home.dir.filePath(QStringLiteral("a.c8z")), true, QString());
     ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('|')).toStdString();
 }

@@ -1,7 +1,7 @@
 // libcurl's failures in the program's own words: each kind of failure its sentence, with the server
 // and the limit that ended it.
-#include "remote/CurlErrors.h"
 #include "support/Printers.h"
+#include "transport/CurlErrors.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>

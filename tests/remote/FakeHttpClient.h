@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Errors.h"
-#include "remote/HttpClient.h"
+#include "transport/HttpClient.h"
 
 #include <QString>
 #include <algorithm>

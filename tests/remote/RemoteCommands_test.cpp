@@ -1,13 +1,13 @@
+#include "commands/RemoteCommands.h"
+#include "protocol/FrameCodec.h"
 #include "remote/FakeHttpClient.h"
-#include "model/FrameCodec.h"
-#include "remote/RemoteCommands.h"
 
-#include "model/Packing.h"
+#include "commands/UsbCommands.h"
+#include "protocol/Packing.h"
 #include "rules/RulesSupport.h"
 #include "sim/PtyClient.h"
 #include "support/FakeSerialPort.h"
 #include "support/RandomConfig.h"
-#include "usb/UsbCommands.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -50,7 +50,9 @@ Timings quick(int watchdogMs = 600000) {
 }
 
 // The block of `c` as the station hands it over: one JSON object.
-QString blockReply(const PanelConfig& c, int block) { return model::blockObject(ctl, c, block); }
+QString blockReply(const PanelConfig& c, int block) {
+    return model::blockObject(ctl, c, block);
+}
 
 struct Fixture {
     explicit Fixture(Page page = Page::Zones, Timings timings = quick()) {
@@ -120,15 +122,15 @@ TEST(RemoteRead, RefusalsSendNothing) {
         for (const auto& c : cases) {
             Fixture f(Page::Zones);
             f.acceptQuery();
-            f.state.seNumPPK = c.numPPK;
-            f.state.edPwd = U(c.pwd);
-            f.state.seRemoteServerPort = c.port;
-            f.state.meRemoteServerIP = U(c.address);
+            f.state.station.panel = c.numPPK;
+            f.state.station.password = U(c.pwd);
+            f.state.station.serverPort = c.port;
+            f.state.station.serverIP = U(c.address);
             const PanelConfig before = f.cfg;
             write ? f.commands->writeCommand() : f.commands->readCommand();
             EXPECT_EQ(f.ui.texts(), QStringList{U(c.message)}) << c.name << (write ? " write" : " read");
             EXPECT_FALSE(f.commands->busy()) << c.name;
-            EXPECT_TRUE(f.state.commandsEnabled) << c.name;
+            EXPECT_TRUE(f.state.link.idle) << c.name;
             EXPECT_FALSE(f.state.changePPKNumVisible) << c.name;
             EXPECT_EQ(f.ended, 1) << c.name;
             EXPECT_TRUE(f.cfg.sameSettings(before)) << c.name;
@@ -152,7 +154,7 @@ TEST(RemoteRead, QueryCarriesTheConnectionValuesAndTheOpenPagesBlock) {
         Fixture f(c.page);
         f.http.script(QStringLiteral("/get_config"), {{QStringLiteral("refused")}});
         f.commands->readCommand();
-        EXPECT_FALSE(f.state.commandsEnabled);
+        EXPECT_FALSE(f.state.link.idle);
         EXPECT_TRUE(f.state.changePPKNumVisible);
         EXPECT_TRUE(f.commands->busy());
         ASSERT_TRUE(test::waitUntil([&] { return f.http.finished() == 1; }));
@@ -185,7 +187,7 @@ TEST(RemoteRead, QueryNotAcceptedEndsOnlyByTheWatchdog) {
         EXPECT_EQ(f.http.count(QStringLiteral("/get_config")), 1) << c.name;
         EXPECT_EQ(f.ui.texts(), QStringList{U(kNoAnswer)}) << c.name;
         EXPECT_EQ(f.state.marks, allMarks(PageMark::None)) << c.name;
-        EXPECT_TRUE(f.state.commandsEnabled) << c.name;
+        EXPECT_TRUE(f.state.link.idle) << c.name;
         EXPECT_TRUE(test::waitUntil([&] { return !f.commands->busy(); })) << c.name;
     }
 }
@@ -197,7 +199,7 @@ TEST(RemoteRead, NoDataForeverPollsUntilTheWatchdog) {
     f.commands->readCommand();
     ASSERT_TRUE(f.waitEnded());
     EXPECT_EQ(f.ui.texts(), QStringList{U(kNoAnswer)});
-    EXPECT_TRUE(f.state.commandsEnabled);
+    EXPECT_TRUE(f.state.link.idle);
     // A poll that was on its way when the watchdog fired still reaches the station; count after it.
     ASSERT_TRUE(test::waitUntil([&] { return !f.commands->busy(); }));
     const int polls = f.http.count(QStringLiteral("/read_config"));
@@ -231,7 +233,7 @@ TEST(RemoteRead, FailedPollMeansTheServerIsBusy) {
         EXPECT_EQ(f.ui.texts(), QStringList{U(kServerBusy)}) << c.name;
         EXPECT_EQ(f.state.mark(Page::Users), PageMark::None) << c.name;
         EXPECT_EQ(f.state.mark(Page::Zones), PageMark::Synced) << c.name;
-        EXPECT_TRUE(f.state.commandsEnabled) << c.name;
+        EXPECT_TRUE(f.state.link.idle) << c.name;
         EXPECT_FALSE(f.commands->busy()) << c.name;
         EXPECT_TRUE(f.commands->receivedText().isEmpty()) << c.name;
         EXPECT_TRUE(f.cfg.sameSettings(before)) << c.name;
@@ -307,7 +309,7 @@ TEST(RemoteRead, BlockFillsOnlyItsPage) {
         EXPECT_EQ(f.filled, std::vector<Page>{page}) << block;
         for (int p = 0; p < model::kPageCount; ++p)
             EXPECT_EQ(f.state.mark(Page(p)), p == block - 1 ? PageMark::Synced : PageMark::Edited) << block;
-        EXPECT_TRUE(f.state.commandsEnabled);
+        EXPECT_TRUE(f.state.link.idle);
         EXPECT_FALSE(f.commands->busy());
         EXPECT_EQ(f.commands->receivedText(), reply);
         // The zone and SET undos start from what was read.
@@ -376,7 +378,7 @@ TEST(RemoteRead, RefusalCodesInTheReply) {
         EXPECT_EQ(f.cfg, before) << c.reply;
         EXPECT_EQ(f.state.marks, allMarks(PageMark::Edited)) << c.reply;
         EXPECT_TRUE(f.filled.empty()) << c.reply;
-        EXPECT_TRUE(f.state.commandsEnabled) << c.reply;
+        EXPECT_TRUE(f.state.link.idle) << c.reply;
     }
 }
 
@@ -417,7 +419,7 @@ TEST(RemoteRead, UndecodableBlockChangesNothing) {
         EXPECT_EQ(f.cfg, before) << c.name;
         EXPECT_EQ(f.state.marks, allMarks(PageMark::Synced)) << c.name;
         EXPECT_TRUE(f.filled.empty()) << c.name;
-        EXPECT_TRUE(f.state.commandsEnabled) << c.name;
+        EXPECT_TRUE(f.state.link.idle) << c.name;
         EXPECT_FALSE(f.commands->busy()) << c.name;
     }
 }
@@ -463,7 +465,7 @@ TEST(RemoteRead, ResultAfterTheWatchdogIsDropped) {
     f.commands->readCommand();
     ASSERT_TRUE(f.waitEnded());
     EXPECT_EQ(f.ui.texts(), QStringList{U(kNoAnswer)});
-    EXPECT_TRUE(f.state.commandsEnabled);
+    EXPECT_TRUE(f.state.link.idle);
     // The poll that is still out holds the client: no new command may start on it yet.
     ASSERT_EQ(f.http.inFlight(), 1);
     EXPECT_TRUE(f.commands->busy());
@@ -528,7 +530,7 @@ TEST(RemoteWrite, RequestOfEachPage) {
         f.commands->writeCommand();
         // Normalised by the write's start, and that is what is sent.
         EXPECT_EQ(f.cfg.serverIP, QStringLiteral("010.000.000.001"));
-        EXPECT_FALSE(f.state.commandsEnabled) << c.path;
+        EXPECT_FALSE(f.state.link.idle) << c.path;
         EXPECT_TRUE(f.state.changePPKNumVisible) << c.path;
         EXPECT_TRUE(f.commands->busy()) << c.path;
         f.http.open();
@@ -577,7 +579,7 @@ TEST(RemoteWrite, Replies) {
         }
         EXPECT_EQ(f.state.mark(Page::Zones), c.synced ? PageMark::Synced : PageMark::Edited) << c.name;
         EXPECT_EQ(f.state.mark(Page::Users), PageMark::Edited) << c.name;
-        EXPECT_TRUE(f.state.commandsEnabled) << c.name;
+        EXPECT_TRUE(f.state.link.idle) << c.name;
         EXPECT_FALSE(f.commands->busy()) << c.name;
     }
 }
@@ -588,7 +590,7 @@ TEST(RemoteWrite, ChecksOfThePageStopIt) {
     f.cfg.apn.clear();
     f.commands->writeCommand();
     EXPECT_EQ(f.ui.texts(), QStringList{U("Введіть назву APN SIM1!")});
-    EXPECT_TRUE(f.state.commandsEnabled);
+    EXPECT_TRUE(f.state.link.idle);
     EXPECT_FALSE(f.commands->busy());
     test::spin(20);
     EXPECT_TRUE(f.http.calls().empty());
@@ -624,7 +626,7 @@ TEST(RemoteWrite, LocalModeOrKeyPageSendsNothing) {
         test::spin(20);
         EXPECT_TRUE(f.http.calls().empty());
         EXPECT_FALSE(f.commands->busy());
-        EXPECT_TRUE(f.state.commandsEnabled);
+        EXPECT_TRUE(f.state.link.idle);
     }
 }
 

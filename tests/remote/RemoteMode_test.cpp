@@ -1,4 +1,4 @@
-#include "remote/RemoteMode.h"
+#include "rules/RemoteMode.h"
 #include "rules/RulesSupport.h"
 
 #include <gtest/gtest.h>
@@ -145,7 +145,7 @@ TEST(RemoteMode, PanelNumberForRemoteAccess) {
         state.mode = Mode::Remote;
         state.marks = allMarks(PageMark::Synced);
         onNumPPKChanged(cfg, state, c.typed);
-        EXPECT_EQ(state.seNumPPK, c.typed);
+        EXPECT_EQ(state.station.panel, c.typed);
         EXPECT_EQ(cfg.numPPK, c.confNumber);
         for (Page p : {Page::Network, Page::Users, Page::Zones, Page::Params})
             EXPECT_EQ(state.mark(p), PageMark::None) << int(p);
@@ -164,7 +164,7 @@ TEST(RemoteMode, RenumberingWarnsAndHidesTheButton) {
 
     EXPECT_EQ(warning, U("Увага! При зміні номера буде припинено обслуговування об'єкта №57 на ПЦС! "));
     EXPECT_FALSE(state.changePPKNumVisible);
-    EXPECT_EQ(state.seNumPPK, 57);
+    EXPECT_EQ(state.station.panel, 57);
     EXPECT_EQ(cfg, before);
 
     // Recomputing the captions in remote mode brings it back.

@@ -1,11 +1,11 @@
 // The remote commands over real HTTP: libcurl against the simulated station on 127.0.0.1.
-#include "support/CorePrinters.h"
-#include "remote/CurlHttpClient.h"
-#include "remote/RemoteCommands.h"
+#include "commands/RemoteCommands.h"
 #include "rules/RulesSupport.h"
 #include "sim/PtyClient.h"
 #include "sim/StationSim.h"
+#include "support/CorePrinters.h"
 #include "support/RandomConfig.h"
+#include "transport/CurlHttpClient.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ struct Flow {
         EXPECT_TRUE(station.start()) << station.errorString().toStdString();
         cfg = test::rules::validConfig();
         state = test::rules::remoteState(page);
-        state.seRemoteServerPort = station.port();
+        state.station.serverPort = station.port();
         watchdog = std::make_unique<usb::CommandWatchdog>(state, ui, t.watchdogMs);
         commands = std::make_unique<RemoteCommands>(cfg, state, http, ui, *watchdog, t.remote);
         QObject::connect(commands.get(), &RemoteCommands::commandEnded, [this] { ++ended; });
@@ -214,7 +214,7 @@ TEST(RemoteFlow, WritingBlockOneRenumbersThePanel) {
 TEST(RemoteFlow, WrongPassword) {
     for (auto command : {&RemoteCommands::readCommand, &RemoteCommands::writeCommand}) {
         Flow f(Page::Zones);
-        f.state.edPwd = QStringLiteral("999999");
+        f.state.station.password = QStringLiteral("999999");
         f.cfg.lines[0] = {1, 1, 0};
         const PanelConfig before = f.cfg;
         ASSERT_TRUE(f.run(command));
@@ -223,7 +223,7 @@ TEST(RemoteFlow, WrongPassword) {
         EXPECT_EQ(f.cfg, before);
         EXPECT_TRUE(f.station.panel(57)->sameSettings(f.panel));
         EXPECT_EQ(f.state.mark(Page::Zones), PageMark::None);
-        EXPECT_TRUE(f.state.commandsEnabled);
+        EXPECT_TRUE(f.state.link.idle);
     }
 }
 
@@ -240,7 +240,7 @@ TEST(RemoteFlow, RefusedQueryEndsByTheWatchdog) {
     EXPECT_EQ(countPath(f.station, "/read_config"), 0);
     for (int p = 0; p < model::kPageCount; ++p)
         EXPECT_EQ(f.state.mark(Page(p)), PageMark::None);
-    EXPECT_TRUE(f.state.commandsEnabled);
+    EXPECT_TRUE(f.state.link.idle);
 }
 
 TEST(RemoteFlow, NoDataForeverStopsPollingAtTheWatchdog) {
@@ -272,7 +272,7 @@ TEST(RemoteFlow, ConnectionDroppedWhilePollingMeansBusy) {
     EXPECT_EQ(f.outcome, Outcome(Outcome::Kind::ServerBusy));
     EXPECT_EQ(f.state.mark(Page::Zones), PageMark::None);
     EXPECT_EQ(f.state.mark(Page::Users), PageMark::Synced);
-    EXPECT_TRUE(f.state.commandsEnabled);
+    EXPECT_TRUE(f.state.link.idle);
     EXPECT_FALSE(f.commands->busy());
 }
 

@@ -438,9 +438,9 @@ TEST(CheckRemoteAccess, PanelNumberPasswordAndSixteenBitLimits) {
     };
     for (const auto& c : cases) {
         EditorState s;
-        s.seNumPPK = c.num;
-        s.edPwd = U(c.pwd);
-        s.seRemoteServerPort = c.port;
+        s.station.panel = c.num;
+        s.station.password = U(c.pwd);
+        s.station.serverPort = c.port;
         RecordingUi ui;
         EXPECT_EQ(CheckRemoteAccess(s, ui), c.expected.isEmpty()) << c.num << " " << c.port;
         EXPECT_EQ(ui.texts(), c.expected) << c.num << " " << c.port;

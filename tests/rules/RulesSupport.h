@@ -35,12 +35,14 @@ inline zorel8z::rules::EditorState remoteState(zorel8z::rules::Page page) {
     zorel8z::rules::EditorState s;
     s.mode = zorel8z::rules::Mode::Remote;
     s.openPage = page;
-    s.seNumPPK = 57;
-    s.edPwd = QStringLiteral("123456");
+    s.station.panel = 57;
+    s.station.password = QStringLiteral("123456");
     return s;
 }
 
-inline QString U(const char* s) { return QString::fromUtf8(s); }
+inline QString U(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 // Passes the texts as one list; an empty list for "no message".
 inline QStringList T(std::initializer_list<const char*> texts) {

@@ -36,7 +36,7 @@ TEST(WriteSequence, FreshConfigurationStopsAtThePanelNumber) {
     EXPECT_EQ(ui.messages[0].first, MsgIcon::Error);
     // The fresh addresses are already in normal form.
     EXPECT_EQ(cfg.serverIP, model::kZeroAddress);
-    EXPECT_EQ(state.meRemoteServerIP, U("127.000.000.001"));
+    EXPECT_EQ(state.station.serverIP, U("127.000.000.001"));
 
     PanelConfig fresh;
     RecordingUi saveUi;
@@ -92,14 +92,14 @@ TEST(WriteStart, AddressesAreNormalisedInOrderAndStayNormalised) {
             cfg.redIP = U(c.red);
             EditorState state;
             state.mode = mode;
-            state.meRemoteServerIP = U(c.remote);
+            state.station.serverIP = U(c.remote);
             RecordingUi ui;
             EXPECT_EQ(writeStart(cfg, state, ui), c.expected.isEmpty() ? Verdict::GoOn : Verdict::Stop)
                 << c.main;
             EXPECT_EQ(ui.texts(), c.expected) << c.main;
             EXPECT_EQ(cfg.serverIP, U(c.mainAfter)) << c.main;
             EXPECT_EQ(cfg.redIP, U(c.redAfter)) << c.main;
-            EXPECT_EQ(state.meRemoteServerIP, U(c.remoteAfter)) << c.main;
+            EXPECT_EQ(state.station.serverIP, U(c.remoteAfter)) << c.main;
         }
     }
 }
@@ -295,24 +295,24 @@ TEST(RemoteWrite, AccessAndPageChecks) {
     } cases[] = {
         {"panel number first", Page::Zones,
          [](PanelConfig&, EditorState& s) {
-             s.seNumPPK = 0;
-             s.edPwd.clear();
+             s.station.panel = 0;
+             s.station.password.clear();
          },
          T({text::numPPKZero})},
-        {"then the password", Page::Zones, [](PanelConfig&, EditorState& s) { s.edPwd.clear(); },
+        {"then the password", Page::Zones, [](PanelConfig&, EditorState& s) { s.station.password.clear(); },
          T({text::remotePwd})},
         {"panel number beyond a request's reach", Page::Zones,
-         [](PanelConfig&, EditorState& s) { s.seNumPPK = 70000; }, T({text::numPPKRange})},
+         [](PanelConfig&, EditorState& s) { s.station.panel = 70000; }, T({text::numPPKRange})},
         {"a station address of zeros names no station", Page::Zones,
-         [](PanelConfig&, EditorState& s) { s.meRemoteServerIP = U("000.000.000.000"); },
+         [](PanelConfig&, EditorState& s) { s.station.serverIP = U("000.000.000.000"); },
          T({text::badRemoteIP})},
         {"a blank station address neither", Page::Users,
-         [](PanelConfig&, EditorState& s) { s.meRemoteServerIP = U("   .   .   .   "); },
+         [](PanelConfig&, EditorState& s) { s.station.serverIP = U("   .   .   .   "); },
          T({text::badRemoteIP})},
         {"access before the page", Page::Network,
          [](PanelConfig& c, EditorState& s) {
              c.numPPK = 0;
-             s.edPwd.clear();
+             s.station.password.clear();
          },
          T({text::remotePwd})},
         {"redundant server not needed",

@@ -2,8 +2,8 @@
 #include "sim/PtyClient.h"
 
 #include "common/Errors.h"
-#include "controller/TController.h"
-#include "model/FrameCodec.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/TController.h"
 #include "sim/PanelSim.h"
 #include "sim/SimConfigIo.h"
 #include "support/Printers.h"
@@ -63,7 +63,7 @@ PanelConfig demoConfig() {
 }
 
 class PanelSimTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         zorel8z::test::ensureApp();
         m_sim = std::make_unique<PanelSim>();

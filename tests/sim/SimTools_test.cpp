@@ -2,8 +2,8 @@
 #include "sim/PtyClient.h"
 
 #include "common/Errors.h"
-#include "controller/TController.h"
-#include "model/FrameCodec.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/TController.h"
 #include "sim/PanelSim.h"
 #include "sim/SimConfigIo.h"
 #include "support/Printers.h"
@@ -25,7 +25,7 @@ using zorel8z::test::PtyClient;
 
 // A running simulator; stopped with SIGTERM (as a demo script stops it) unless the test did so.
 class Tool {
-public:
+  public:
     Tool(const char* program, const QStringList& args) {
         m_process.start(QString::fromLatin1(program), args);
         if (m_process.waitForStarted(zorel8z::test::kWaitMs) &&
@@ -52,7 +52,7 @@ public:
     }
     QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
 
-private:
+  private:
     QProcess m_process;
     QString m_path;
 };

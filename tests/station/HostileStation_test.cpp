@@ -2,12 +2,12 @@
 // thousand levels deep, letters a file cannot keep. The client and the zorel8z tool against small
 // loopback servers of the test's own (and the simulated station as the server a redirect points at).
 #include "common/Errors.h"
-#include "model/ConfigJson.h"
-#include "remote/CurlHttpClient.h"
+#include "protocol/ConfigJson.h"
 #include "sim/StationSim.h"
 #include "support/LoopbackServer.h"
 #include "support/MeasuredRun.h"
 #include "support/Printers.h"
+#include "transport/CurlHttpClient.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,15 +1,16 @@
 // The simulated station as the configurator meets it: queries, polls, block replies, writes,
 // refusals and renumbering, in-process and as the zorel8z-station-sim tool.
 #include "common/Errors.h"
-#include "controller/TController.h"
-#include "model/FrameCodec.h"
-#include "model/Packing.h"
-#include "remote/CurlHttpClient.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/Packing.h"
+#include "protocol/TController.h"
 #include "sim/SimConfigIo.h"
 #include "sim/StationSim.h"
 #include "support/Printers.h"
 #include "support/RandomConfig.h"
 #include "support/RecordingUi.h"
+#include "transport/CurlHttpClient.h"
+#include "transport/StationRequests.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,7 @@ using sim::StationSim;
 namespace {
 
 const TController ctl;
+const remote::StationRequests requests;
 const QString kAddress = QStringLiteral("127.000.000.001");
 const QString kPassword = QStringLiteral("123456");
 constexpr int kTimeoutMs = 5000;
@@ -41,37 +43,39 @@ QString blockName(int block) {
 
 // The station's part of a client: the seven requests with the connection values filled in.
 class Client {
-public:
+  public:
     explicit Client(int port) : m_port(port) {}
     QString query(quint16 panel, int block, const QString& pwd = kPassword) {
-        return ctl.SetQueryPPKConf(m_http, kAddress, m_port, panel, pwd, blockName(block), kTimeoutMs);
+        return requests.SetQueryPPKConf(m_http, kAddress, m_port, panel, pwd, blockName(block), kTimeoutMs);
     }
     QString read(quint16 panel, int block) {
-        return ctl.ReadServerConf(m_http, kAddress, m_port, panel, blockName(block), kTimeoutMs);
+        return requests.ReadServerConf(m_http, kAddress, m_port, panel, blockName(block), kTimeoutMs);
     }
     // Writes block 1..4 of `cfg` as the remote write packs it.
     QString write(quint16 panel, int block, const PanelConfig& cfg, const QString& pwd = kPassword) {
         switch (block) {
         case 1: {
             const model::NetworkTexts t = model::packNetwork(cfg);
-            return ctl.WriteConf1(m_http, kAddress, m_port, panel, pwd, t.n, t.a, t.i, t.p, t.q, kTimeoutMs);
+            return requests.WriteConf1(m_http, kAddress, m_port, panel, pwd, t.n, t.a, t.i, t.p, t.q,
+                                       kTimeoutMs);
         }
         case 2:
-            return ctl.WriteConf2(m_http, kAddress, m_port, panel, pwd, model::packUsers(ctl, cfg),
-                                  kTimeoutMs);
+            return requests.WriteConf2(m_http, kAddress, m_port, panel, pwd, model::packUsers(ctl, cfg),
+                                       kTimeoutMs);
         case 3:
-            return ctl.WriteConf3(m_http, kAddress, m_port, panel, pwd, model::packZones(cfg), kTimeoutMs);
+            return requests.WriteConf3(m_http, kAddress, m_port, panel, pwd, model::packZones(cfg),
+                                       kTimeoutMs);
         default: {
             const model::ParamTexts t = model::packParams(cfg);
-            return ctl.WriteConf4(m_http, kAddress, m_port, panel, pwd, t.p1, t.p2, t.low, t.hi, t.ppkType,
-                                  t.timeDelay, t.timeDelay2, t.UKworkTime, t.UKon + t.UKoff, t.UKinvert,
-                                  t.Set1 + t.Set2, kTimeoutMs);
+            return requests.WriteConf4(m_http, kAddress, m_port, panel, pwd, t.p1, t.p2, t.low, t.hi,
+                                       t.ppkType, t.timeDelay, t.timeDelay2, t.UKworkTime, t.UKon + t.UKoff,
+                                       t.UKinvert, t.Set1 + t.Set2, kTimeoutMs);
         }
         }
     }
     CurlHttpClient& http() { return m_http; }
 
-private:
+  private:
     CurlHttpClient m_http;
     int m_port;
 };
@@ -115,7 +119,7 @@ QString packedBlock(int block, const PanelConfig& cfg) {
 }
 
 class Station : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         station.addPanel(12, kPassword);
         ASSERT_TRUE(station.start()) << station.errorString().toStdString();
@@ -395,7 +399,7 @@ namespace {
 
 // The simulator as a demo runs it: URL on stdout, requests logged on stderr, SIGTERM ends it.
 class Tool {
-public:
+  public:
     explicit Tool(const QStringList& args) {
         m_process.start(QStringLiteral(ZOREL_STATION_SIM_PATH), args);
         if (m_process.waitForStarted(kTimeoutMs) && m_process.waitForReadyRead(kTimeoutMs))
@@ -420,7 +424,7 @@ public:
     }
     QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
 
-private:
+  private:
     QProcess m_process;
     QString m_url;
 };

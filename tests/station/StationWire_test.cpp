@@ -1,16 +1,17 @@
-// The station requests on the wire: TController with the libcurl client against the simulated
+// The station requests on the wire: StationRequests with the libcurl client against the simulated
 // station on 127.0.0.1, which records every request byte for byte.
 #include "common/Errors.h"
-#include "controller/TController.h"
-#include "model/Packing.h"
-#include "remote/CurlHttpClient.h"
-#include "rules/Messages.h"
+#include "protocol/Packing.h"
+#include "protocol/TController.h"
 #include "sim/StationSim.h"
 #include "support/Printers.h"
+#include "texts/Messages.h"
+#include "transport/CurlHttpClient.h"
+#include "transport/StationRequests.h"
 
 #include <QStringEncoder>
-#include <gtest/gtest.h>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 
 #include <functional>
@@ -25,6 +26,7 @@ using sim::StationSim;
 namespace {
 
 const TController ctl;
+const remote::StationRequests requests;
 const QString kAddress = QStringLiteral("127.000.000.001");
 const QString kPassword = QStringLiteral("123456");
 const std::string kAccept = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
@@ -36,7 +38,7 @@ QString U(const char* s) {
 }
 
 class StationWire : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         station.addPanel(12, kPassword);
         ASSERT_TRUE(station.start()) << station.errorString().toStdString();
@@ -48,8 +50,8 @@ protected:
         station.setFaults(f);
     }
     QString query(const QString& address = kAddress) {
-        return ctl.SetQueryPPKConf(http, address, port, 12, kPassword, QStringLiteral("1"),
-                                   remote::limits::kQueryMs);
+        return requests.SetQueryPPKConf(http, address, port, 12, kPassword, QStringLiteral("1"),
+                                        remote::limits::kQueryMs);
     }
     // What a request that must fail raised; empty when it did not fail.
     QString failureOf(const std::function<void()>& request) {
@@ -115,25 +117,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WireCase{"Read",
                  [](CurlHttpClient& h, int port) {
-                     return ctl.ReadServerConf(h, kAddress, port, 12, QStringLiteral("3"), 5000);
+                     return requests.ReadServerConf(h, kAddress, port, 12, QStringLiteral("3"), 5000);
                  },
                  "/read_config", "ppk_num=12&block=3", "no_data"},
         WireCase{"QueryBlock4",
                  [](CurlHttpClient& h, int port) {
-                     return ctl.SetQueryPPKConf(h, kAddress, port, 12, kPassword, QStringLiteral("4"), 5000);
+                     return requests.SetQueryPPKConf(h, kAddress, port, 12, kPassword, QStringLiteral("4"),
+                                                     5000);
                  },
                  "/get_config", "ppk_num=12&pc=123456&block=4", "ok"},
         WireCase{"QueryUnknownPanel",
                  [](CurlHttpClient& h, int port) {
-                     return ctl.SetQueryPPKConf(h, kAddress, port, 65535, kPassword, QStringLiteral("1"),
-                                                5000);
+                     return requests.SetQueryPPKConf(h, kAddress, port, 65535, kPassword, QStringLiteral("1"),
+                                                     5000);
                  },
                  "/get_config", "ppk_num=65535&pc=123456&block=1", "err"},
         WireCase{"Block1",
                  [](CurlHttpClient& h, int port) {
-                     return ctl.WriteConf1(h, kAddress, port, 12, kPassword, QStringLiteral("12"),
-                                           QStringLiteral("my apn"), QStringLiteral("010.000.000.001"),
-                                           QStringLiteral("15001"), QStringLiteral("a+b&c=d"), 5000);
+                     return requests.WriteConf1(h, kAddress, port, 12, kPassword, QStringLiteral("12"),
+                                                QStringLiteral("my apn"), QStringLiteral("010.000.000.001"),
+                                                QStringLiteral("15001"), QStringLiteral("a+b&c=d"), 5000);
                  },
                  "/set_config1",
                  "ppk_num=12&pc=123456&n=12&a=my+apn&i=010.000.000.001&p=15001&q=a%2Bb%26c%3Dd",
@@ -142,25 +145,25 @@ INSTANTIATE_TEST_SUITE_P(
         // show how it travels.
         WireCase{"Block1Cyrillic",
                  [](CurlHttpClient& h, int port) {
-                     return ctl.WriteConf1(h, kAddress, port, 12, kPassword, QStringLiteral("12"), U("апн"),
-                                           QStringLiteral("010.000.000.001"), QStringLiteral("15001"),
-                                           QString(), 5000);
+                     return requests.WriteConf1(h, kAddress, port, 12, kPassword, QStringLiteral("12"),
+                                                U("апн"), QStringLiteral("010.000.000.001"),
+                                                QStringLiteral("15001"), QString(), 5000);
                  },
                  "/set_config1",
                  "ppk_num=12&pc=123456&n=12&a=%D0%B0%D0%BF%D0%BD&i=010.000.000.001&p=15001&q=",
                  "{\"err_wconf\":2}"},
         WireCase{"Block1WrongPassword",
                  [](CurlHttpClient& h, int port) {
-                     return ctl.WriteConf1(h, kAddress, port, 12, QStringLiteral("12345"),
-                                           QStringLiteral("12"), QString(), QStringLiteral("000.000.000.000"),
-                                           QStringLiteral("0"), QString(), 5000);
+                     return requests.WriteConf1(
+                         h, kAddress, port, 12, QStringLiteral("12345"), QStringLiteral("12"), QString(),
+                         QStringLiteral("000.000.000.000"), QStringLiteral("0"), QString(), 5000);
                  },
                  "/set_config1", "ppk_num=12&pc=12345&n=12&a=&i=000.000.000.000&p=0&q=", "{\"err_wconf\":1}"},
         WireCase{
             "Block2",
             [](CurlHttpClient& h, int port) {
-                return ctl.WriteConf2(h, kAddress, port, 12, kPassword,
-                                      model::packUsers(ctl, model::PanelConfig()), 5000);
+                return requests.WriteConf2(h, kAddress, port, 12, kPassword,
+                                           model::packUsers(ctl, model::PanelConfig()), 5000);
             },
             "/set_config2",
             // User 1 "1234" in group 1, the other 23 "0000" in group 1: "@" is escaped.
@@ -169,18 +172,18 @@ INSTANTIATE_TEST_SUITE_P(
             "{\"w_conf\":1}"},
         WireCase{"Block3",
                  [](CurlHttpClient& h, int port) {
-                     return ctl.WriteConf3(h, kAddress, port, 12, kPassword,
-                                           QStringLiteral("123456781234567812345678"), 5000);
+                     return requests.WriteConf3(h, kAddress, port, 12, kPassword,
+                                                QStringLiteral("123456781234567812345678"), 5000);
                  },
                  "/set_config3", "ppk_num=12&pc=123456&l=123456781234567812345678", "{\"w_conf\":1}"},
         WireCase{
             "Block4",
             [](CurlHttpClient& h, int port) {
-                return ctl.WriteConf4(h, kAddress, port, 12, kPassword, QStringLiteral("12345"),
-                                      QStringLiteral("54321"), QStringLiteral("11600"),
-                                      QStringLiteral("14200"), QStringLiteral("1"), QStringLiteral("30"),
-                                      QStringLiteral("45"), QStringLiteral("040"), QStringLiteral("005060"),
-                                      QStringLiteral("0"), QStringLiteral("a3"), 5000);
+                return requests.WriteConf4(
+                    h, kAddress, port, 12, kPassword, QStringLiteral("12345"), QStringLiteral("54321"),
+                    QStringLiteral("11600"), QStringLiteral("14200"), QStringLiteral("1"),
+                    QStringLiteral("30"), QStringLiteral("45"), QStringLiteral("040"),
+                    QStringLiteral("005060"), QStringLiteral("0"), QStringLiteral("a3"), 5000);
             },
             "/set_config4",
             "ppk_num=12&pc=123456&p1=12345&p2=54321&z=11600&x=14200&g=1&s=30&v=45&f=040&t=005060&h=0&l=a3",
@@ -201,8 +204,8 @@ TEST_F(StationWire, GroupsWithLeadingZerosAreNotOctal) {
     StationSim other;
     other.addPanel(12, kPassword);
     ASSERT_TRUE(other.start(0, QStringLiteral("127.0.0.10"))) << other.errorString().toStdString();
-    EXPECT_EQ(ctl.SetQueryPPKConf(http, QStringLiteral("127.000.000.010"), other.port(), 12, kPassword,
-                                  QStringLiteral("1"), 5000),
+    EXPECT_EQ(requests.SetQueryPPKConf(http, QStringLiteral("127.000.000.010"), other.port(), 12, kPassword,
+                                       QStringLiteral("1"), 5000),
               QStringLiteral("ok"));
     ASSERT_EQ(other.requests().size(), 1u);
     EXPECT_EQ(other.requests()[0].header("Host"), "127.0.0.10:" + std::to_string(other.port()));
@@ -219,11 +222,11 @@ TEST_F(StationWire, BadAddressIsRefusedBeforeAnythingIsSent) {
 TEST_F(StationWire, CookiesStayWithTheClientObject) {
     setFaults([](StationFaults& f) { f.setCookie = true; });
     ASSERT_EQ(query(), QStringLiteral("ok"));
-    ASSERT_EQ(ctl.ReadServerConf(http, kAddress, port, 12, QStringLiteral("1"), 5000),
+    ASSERT_EQ(requests.ReadServerConf(http, kAddress, port, 12, QStringLiteral("1"), 5000),
               QStringLiteral("no_data"));
     ASSERT_EQ(query(), QStringLiteral("ok"));
     CurlHttpClient other;
-    ASSERT_EQ(ctl.SetQueryPPKConf(other, kAddress, port, 12, kPassword, QStringLiteral("1"), 5000),
+    ASSERT_EQ(requests.SetQueryPPKConf(other, kAddress, port, 12, kPassword, QStringLiteral("1"), 5000),
               QStringLiteral("ok"));
 
     const auto log = station.requests();
@@ -302,7 +305,8 @@ TEST_F(StationWire, NoServerIsAFailure) {
     const int deadPort = gone.port();
     gone.stop();
     EXPECT_EQ(failureOf([&] {
-                  ctl.SetQueryPPKConf(http, kAddress, deadPort, 12, kPassword, QStringLiteral("1"), 5000);
+                  requests.SetQueryPPKConf(http, kAddress, deadPort, 12, kPassword, QStringLiteral("1"),
+                                           5000);
               }),
               QStringLiteral("Сервер 127.0.0.1:%1 відмовив у з'єднанні").arg(deadPort));
 }
@@ -310,7 +314,7 @@ TEST_F(StationWire, NoServerIsAFailure) {
 TEST_F(StationWire, AnswerAfterTheTimeLimitIsAFailure) {
     setFaults([](StationFaults& f) { f.slowMs = 60000; });
     EXPECT_EQ(failureOf([&] {
-                  ctl.SetQueryPPKConf(http, kAddress, port, 12, kPassword, QStringLiteral("1"), 200);
+                  requests.SetQueryPPKConf(http, kAddress, port, 12, kPassword, QStringLiteral("1"), 200);
               }),
               QStringLiteral("Сервер 127.0.0.1:%1 не відповів за 0.2 с").arg(port));
     // The same client works again once the station is quick.
@@ -384,7 +388,8 @@ TEST_F(StationWire, ShutdownDropsTheRequestUnderWayAndEveryLaterOne) {
     setFaults([](StationFaults& f) { f.slowMs = 60000; });
     QString failure;
     std::thread worker([&] {
-        failure = failureOf([&] { ctl.SetQueryPPKConf(http, kAddress, port, 12, kPassword, QStringLiteral("1"), 0); });
+        failure = failureOf(
+            [&] { requests.SetQueryPPKConf(http, kAddress, port, 12, kPassword, QStringLiteral("1"), 0); });
     });
     // Usually the request is on the wire by now; whether it is or not, it must fail.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Outcome.h"
-#include "journal/Journal.h"
+#include "records/Journal.h"
 
 #include <ostream>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "usb/SerialPort.h"
+#include "transport/SerialPort.h"
 
 #include <QByteArrayList>
 #include <QHash>
@@ -11,7 +11,7 @@ namespace zorel8z::test {
 
 // An in-memory serial port: tests feed bytes and notifications, and see what was written.
 class FakeSerialPort : public usb::SerialPort {
-public:
+  public:
     QStringList ports;
     // What the system would tell of each port's device.
     QHash<QString, QString> descriptions;

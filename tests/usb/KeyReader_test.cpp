@@ -1,7 +1,7 @@
+#include "commands/KeyReader.h"
 #include "support/FakeSerialPort.h"
 #include "support/Printers.h"
 #include "support/RecordingUi.h"
-#include "usb/KeyReader.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +25,12 @@ TEST(KeyReader, ToggleTakesThePortFromThePanel) {
     f.keys.setReading(true);
     EXPECT_FALSE(f.panel.isOpen());
     EXPECT_TRUE(f.reader.isOpen());
-    EXPECT_FALSE(f.state.commandsEnabled);
+    EXPECT_FALSE(f.state.link.idle);
     EXPECT_EQ(f.keys.toggleCaption(), QStringLiteral("Закінчити зчитування"));
     f.keys.pageLeft();
     EXPECT_FALSE(f.keys.reading());
     EXPECT_FALSE(f.reader.isOpen());
-    EXPECT_TRUE(f.state.commandsEnabled);
+    EXPECT_TRUE(f.state.link.idle);
     EXPECT_TRUE(f.reader.writes.isEmpty()); // the reader is only listened to
 }
 

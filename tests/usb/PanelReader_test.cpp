@@ -1,5 +1,8 @@
 // Reading the panel into a copy, and the check after a write, over an in-memory serial port.
-#include "model/FrameCodec.h"
+#include "commands/CommandWatchdog.h"
+#include "commands/PanelReader.h"
+#include "commands/WriteVerifier.h"
+#include "protocol/FrameCodec.h"
 #include "rules/RulesSupport.h"
 #include "sim/PanelSim.h"
 #include "sim/PtyClient.h"
@@ -7,9 +10,6 @@
 #include "support/Printers.h"
 #include "support/RandomConfig.h"
 #include "support/RecordingUi.h"
-#include "usb/CommandWatchdog.h"
-#include "usb/PanelReader.h"
-#include "usb/WriteVerifier.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -211,15 +211,15 @@ TEST(WriteVerifier, ReadsBackAndConfirms) {
     // Acknowledged: the panel is asked for what it now holds, the commands stay taken meanwhile.
     ASSERT_EQ(f.port.writes.size(), 2);
     EXPECT_EQ(f.port.writes[1], kRequest);
-    EXPECT_FALSE(f.state.commandsEnabled);
+    EXPECT_FALSE(f.state.link.idle);
     EXPECT_TRUE(verifier.verifying());
     EXPECT_TRUE(f.ui.texts().isEmpty());
     f.port.arrive(written.mid(2));
     ASSERT_TRUE(test::waitUntil([&] { return !verifier.verifying(); }));
     EXPECT_EQ(f.ui.texts(), (QStringList{QStringLiteral("Конфігурація записана успішно"),
                                          QStringLiteral("Записане перевірено.")}));
-    EXPECT_TRUE(f.state.commandsEnabled);
-    EXPECT_FALSE(f.state.progressVisible);
+    EXPECT_TRUE(f.state.link.idle);
+    EXPECT_FALSE(f.state.link.sending);
     EXPECT_EQ(verifier.last().outcome, usb::Verification::Outcome::Verified);
     for (PageMark m : f.state.marks)
         EXPECT_EQ(m, PageMark::Synced);
@@ -251,7 +251,7 @@ TEST(WriteVerifier, ListsWhatThePanelHoldsOtherwise) {
     EXPECT_EQ(f.state.mark(rules::Page::Params), PageMark::None);
     EXPECT_EQ(f.state.mark(rules::Page::Network), PageMark::Synced);
     EXPECT_EQ(f.state.mark(rules::Page::Users), PageMark::Synced);
-    EXPECT_TRUE(f.state.commandsEnabled);
+    EXPECT_TRUE(f.state.link.idle);
 }
 
 TEST(WriteVerifier, SaysWhenThePanelCannotBeReadBack) {
@@ -261,7 +261,7 @@ TEST(WriteVerifier, SaysWhenThePanelCannotBeReadBack) {
     usb::WriteVerifier verifier(f.commands, f.state, f.ui, 100);
     verifier.writeCommand();
     f.port.arrive(kAck);
-    ASSERT_TRUE(test::waitUntil([&] { return f.state.commandsEnabled; }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.state.link.idle; }));
     EXPECT_EQ(f.ui.texts(),
               (QStringList{QStringLiteral("Конфігурація записана успішно"),
                            QStringLiteral("Записане не перевірено: ППК не відповів на запит зчитування.")}));
@@ -302,7 +302,7 @@ TEST(WriteVerifier, AnAcknowledgementAfterTheWatchdogIsThePlainSuccess) {
     f.state.portSelected = true;
     usb::WriteVerifier verifier(f.commands, f.state, f.ui, 5000);
     verifier.writeCommand();
-    ASSERT_TRUE(test::waitUntil([&] { return f.state.commandsEnabled; }));
+    ASSERT_TRUE(test::waitUntil([&] { return f.state.link.idle; }));
     EXPECT_EQ(f.ui.texts(), QStringList{QStringLiteral("ППК не відповідає! Повторіть спробу!")});
     f.port.arrive(kAck);
     EXPECT_EQ(f.ui.texts(), (QStringList{QStringLiteral("ППК не відповідає! Повторіть спробу!"),

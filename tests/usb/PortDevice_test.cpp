@@ -1,6 +1,6 @@
 // What a port list's tooltip says of the device behind a port.
 #include "support/Printers.h"
-#include "usb/SerialPort.h"
+#include "transport/SerialPort.h"
 
 #include <gtest/gtest.h>
 

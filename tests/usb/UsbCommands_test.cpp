@@ -1,12 +1,12 @@
-#include "model/FrameCodec.h"
+#include "commands/CommandWatchdog.h"
+#include "commands/UsbCommands.h"
+#include "protocol/FrameCodec.h"
 #include "rules/RulesSupport.h"
 #include "sim/PtyClient.h"
 #include "support/FakeSerialPort.h"
 #include "support/Printers.h"
 #include "support/RandomConfig.h"
 #include "support/RecordingUi.h"
-#include "usb/CommandWatchdog.h"
-#include "usb/UsbCommands.h"
 
 #include <QTimer>
 #include <functional>
@@ -55,11 +55,11 @@ TEST(UsbRead, RequestTimersAndState) {
     Fixture f;
     f.commands.readCommand();
     EXPECT_EQ(f.port.writes, QByteArrayList{QByteArray("@\r\n")});
-    EXPECT_FALSE(f.state.commandsEnabled);
-    EXPECT_FALSE(f.state.portListEnabled);
+    EXPECT_FALSE(f.state.link.idle);
+    EXPECT_FALSE(f.state.link.portFree);
     EXPECT_TRUE(f.commands.delayCheckRunning());
     EXPECT_TRUE(f.commands.watchdogRunning());
-    EXPECT_FALSE(f.state.progressVisible);
+    EXPECT_FALSE(f.state.link.sending);
 }
 
 TEST(UsbRead, NoPortChosen) {
@@ -68,7 +68,7 @@ TEST(UsbRead, NoPortChosen) {
     f.commands.readCommand();
     EXPECT_EQ(f.ui.texts(), QStringList{QStringLiteral("Не вибраний COM порт драйверу ППК!")});
     EXPECT_TRUE(f.port.writes.isEmpty());
-    EXPECT_TRUE(f.state.commandsEnabled);
+    EXPECT_TRUE(f.state.link.idle);
 }
 
 TEST(UsbRead, FrameFillsEverythingAndMarksSynced) {
@@ -84,8 +84,8 @@ TEST(UsbRead, FrameFillsEverythingAndMarksSynced) {
     EXPECT_EQ(f.cfg.serialNumber, QStringLiteral("000258"));
     EXPECT_EQ(f.cfg.firmwareVersion, QStringLiteral("256"));
     EXPECT_FALSE(f.cfg.passwordsHidden);
-    EXPECT_TRUE(f.state.commandsEnabled);
-    EXPECT_TRUE(f.state.portListEnabled);
+    EXPECT_TRUE(f.state.link.idle);
+    EXPECT_TRUE(f.state.link.portFree);
     EXPECT_FALSE(f.commands.delayCheckRunning());
     EXPECT_FALSE(f.commands.watchdogRunning());
     for (auto m : f.state.marks)
@@ -134,12 +134,13 @@ TEST(UsbRead, DelayCheckReports) {
         f.commands.readCommand();
         f.commands.onDelayCheckTick();
         ASSERT_EQ(f.ui.texts().size(), 1);
-        EXPECT_EQ(f.ui.texts()[0],
-                  QStringLiteral("Не має доступу до ППК через порт: COM3.\r\nПеревірте, будь-ласка, з\"єднання з "
-                                 "компьютером і переконайтесь що всі групи ППК зняті з охорони !"));
+        EXPECT_EQ(
+            f.ui.texts()[0],
+            QStringLiteral("Не має доступу до ППК через порт: COM3.\r\nПеревірте, будь-ласка, з\"єднання з "
+                           "компьютером і переконайтесь що всі групи ППК зняті з охорони !"));
         EXPECT_FALSE(f.port.isOpen());
-        EXPECT_TRUE(f.state.commandsEnabled);
-        EXPECT_TRUE(f.state.portListEnabled);
+        EXPECT_TRUE(f.state.link.idle);
+        EXPECT_TRUE(f.state.link.portFree);
         EXPECT_FALSE(f.commands.delayCheckRunning());
         // The read has ended: a watchdog left running would end the next command, of either link.
         EXPECT_FALSE(f.commands.watchdogRunning());
@@ -149,7 +150,8 @@ TEST(UsbRead, DelayCheckReports) {
         f.commands.readCommand();
         f.port.arrive(QByteArray(500, 'x'));
         f.commands.onDelayCheckTick();
-        EXPECT_EQ(f.ui.texts(), QStringList{QStringLiteral("Повторіть спробу зчитування! Код помилки : 500")});
+        EXPECT_EQ(f.ui.texts(),
+                  QStringList{QStringLiteral("Повторіть спробу зчитування! Код помилки : 500")});
         EXPECT_EQ(f.ui.messages[0].first, MsgIcon::Warning);
         EXPECT_FALSE(f.port.isOpen());
     }
@@ -177,7 +179,7 @@ TEST(UsbRead, AFloodIsCountedNotKept) {
             QStringList{QStringLiteral("Повторіть спробу зчитування! Код помилки : %1").arg(c.reported)})
             << c.name;
         EXPECT_LE(f.commands.receivedText().size(), usb::kMaxWaitingBytes) << c.name;
-        EXPECT_TRUE(f.state.commandsEnabled) << c.name;
+        EXPECT_TRUE(f.state.link.idle) << c.name;
         EXPECT_FALSE(f.port.isOpen()) << c.name;
     }
 }
@@ -192,8 +194,8 @@ TEST(UsbRead, BrokenFrameChangesNothingAndReturnsToIdle) {
     f.port.arrive(frame);
     EXPECT_EQ(f.cfg, before);
     EXPECT_EQ(f.ui.texts(), QStringList{QStringLiteral("Помилковий формат конфігурації!")});
-    EXPECT_TRUE(f.state.commandsEnabled);
-    EXPECT_TRUE(f.state.portListEnabled);
+    EXPECT_TRUE(f.state.link.idle);
+    EXPECT_TRUE(f.state.link.portFree);
     for (auto m : f.state.marks)
         EXPECT_EQ(m, PageMark::None);
 }
@@ -204,7 +206,7 @@ TEST(UsbRead, WatchdogAndLineBreak) {
     f.commands.readCommand();
     f.watchdog.onTick();
     EXPECT_EQ(f.ui.texts(), QStringList{QStringLiteral("ППК не відповідає! Повторіть спробу!")});
-    EXPECT_TRUE(f.state.commandsEnabled);
+    EXPECT_TRUE(f.state.link.idle);
     for (auto m : f.state.marks)
         EXPECT_EQ(m, PageMark::None);
     f.watchdog.onTick(); // the command has ended: nothing more
@@ -224,13 +226,13 @@ TEST(UsbWrite, SendsTheFrameAndHonoursTheAcknowledgement) {
     ASSERT_EQ(f.port.writes.size(), 1);
     EXPECT_EQ(f.port.writes[0], model::buildWriteFrame(ctl, f.cfg, true).toLatin1());
     EXPECT_EQ(f.port.writes[0].size(), 1001);
-    EXPECT_TRUE(f.state.progressVisible);
-    EXPECT_FALSE(f.state.commandsEnabled);
+    EXPECT_TRUE(f.state.link.sending);
+    EXPECT_FALSE(f.state.link.idle);
 
     f.port.arrive("xx-<\r\n");
     EXPECT_EQ(f.ui.texts(), QStringList{QStringLiteral("Конфігурація записана успішно")});
-    EXPECT_FALSE(f.state.progressVisible);
-    EXPECT_TRUE(f.state.commandsEnabled);
+    EXPECT_FALSE(f.state.link.sending);
+    EXPECT_TRUE(f.state.link.idle);
     for (auto m : f.state.marks)
         EXPECT_EQ(m, PageMark::Synced);
 }
@@ -261,13 +263,14 @@ TEST(UsbWrite, AWriteThePortFailsLaterIsThePortsFault) {
     ASSERT_EQ(f.port.writes.size(), 1);
     const QString shortWrite = QStringLiteral("порт прийняв лише 100 з 1001 байта");
     emit f.port.errorOccurred(shortWrite);
-    EXPECT_EQ(f.ui.texts(), QStringList{QStringLiteral("Перевірте підключення по USB! Код помилки : ") + shortWrite});
+    EXPECT_EQ(f.ui.texts(),
+              QStringList{QStringLiteral("Перевірте підключення по USB! Код помилки : ") + shortWrite});
     emit f.port.errorOccurred(QStringLiteral("ще одна"));
     EXPECT_EQ(f.ui.texts().size(), 1); // said once
     f.watchdog.onTick();
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->kind, Outcome::Kind::PortError);
-    EXPECT_TRUE(f.state.commandsEnabled);
+    EXPECT_TRUE(f.state.link.idle);
 }
 
 TEST(UsbWrite, RefusedChecksSendNothing) {
@@ -275,7 +278,7 @@ TEST(UsbWrite, RefusedChecksSendNothing) {
     f.commands.writeCommand(); // a fresh configuration
     EXPECT_EQ(f.ui.texts(), QStringList{QStringLiteral("Введіть номер ППК на ПЦС, відмінний від нуля!")});
     EXPECT_TRUE(f.port.writes.isEmpty());
-    EXPECT_TRUE(f.state.commandsEnabled);
+    EXPECT_TRUE(f.state.link.idle);
 
     Fixture hidden;
     hidden.cfg = writable();
@@ -314,8 +317,8 @@ TEST(UsbWrite, FrameWhereTheAcknowledgementWasDue) {
         f.port.arrive(c.reply);
         EXPECT_EQ(f.ui.texts(), c.messages) << c.name;
         EXPECT_EQ(f.ui.messages.back().first, MsgIcon::Warning) << c.name;
-        EXPECT_TRUE(f.state.commandsEnabled) << c.name;
-        EXPECT_FALSE(f.state.progressVisible) << c.name;
+        EXPECT_TRUE(f.state.link.idle) << c.name;
+        EXPECT_FALSE(f.state.link.sending) << c.name;
         EXPECT_FALSE(f.commands.watchdogRunning()) << c.name;
         EXPECT_FALSE(f.commands.writing()) << c.name;
     }
@@ -429,7 +432,7 @@ TEST(UsbPorts, DevicesChangedWaitsForTheCommandOnThePort) {
         } else {
             f.watchdog.onTick();
         }
-        ASSERT_TRUE(f.state.commandsEnabled);
+        ASSERT_TRUE(f.state.link.idle);
         EXPECT_EQ(f.commands.devicesChanged(),
                   std::optional<QStringList>(QStringList{QStringLiteral("COM1")}));
         EXPECT_EQ(f.port.portName(), QStringLiteral("COM1"));

@@ -10,7 +10,7 @@
 // 6-archive.png, 7-compare.png, 8-link-menu.png, 9-sheet.png, 10-journal.png, 11-check.png.
 // Exit status: 0 written; 1 the panel, the read or a picture failed; 2 usage error.
 #include "Application.h"
-#include "ExtrasDialogs.h"
+#include "CheckDialog.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "TfrmMain.h"
@@ -112,7 +112,7 @@ int main(int argc, char* argv[]) {
     window.findChild<QPushButton*>(QStringLiteral("btnReadConf"))->click();
     const bool read = waitFor(
         [&] {
-            return panel.readRequests() > 0 && window.state().commandsEnabled &&
+            return panel.readRequests() > 0 && window.state().link.idle &&
                    window.state().mark(rules::Page::Keys) == model::PageMark::Synced;
         },
         20000);

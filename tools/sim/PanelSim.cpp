@@ -2,7 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/Ui.h"
-#include "model/FrameCodec.h"
+#include "protocol/FrameCodec.h"
 #include "sim/SimConfigIo.h"
 
 #include <QSocketNotifier>
@@ -44,7 +44,7 @@ struct Area {
 constexpr Area kBlockAreas[] = {{0, 150}, {150, 150}, {300, 50}, {350, 150}, {500, 400}};
 
 class CollectingUi : public Ui {
-public:
+  public:
     void showMessage(MsgIcon, const QString& text) override { texts << text; }
     QStringList texts;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controller/TController.h"
 #include "model/PanelConfig.h"
+#include "protocol/TController.h"
 #include "sim/Pty.h"
 
 #include <QByteArray>

@@ -1,9 +1,10 @@
 #include "sim/SimConfigIo.h"
 
 #include "common/Ui.h"
-#include "controller/TController.h"
-#include "model/ConfigFile.h"
-#include "model/ConfigJson.h"
+#include "protocol/ConfigFile.h"
+#include "protocol/ConfigJson.h"
+#include "protocol/ConfigSave.h"
+#include "protocol/TController.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,11 +17,11 @@ namespace {
 
 // Collects what the core reports, so the simulator can hand it on as one text.
 class CollectingUi : public Ui {
-public:
+  public:
     void showMessage(MsgIcon, const QString& text) override { m_texts << text; }
     QString joined() const { return m_texts.join(QStringLiteral("; ")); }
 
-private:
+  private:
     QStringList m_texts;
 };
 

@@ -1,11 +1,11 @@
 #include "sim/StationSim.h"
 
-#include "model/FrameCodec.h"
+#include "protocol/FrameCodec.h"
 
 #include "common/Errors.h"
 #include "common/Ui.h"
-#include "controller/TController.h"
-#include "model/Packing.h"
+#include "protocol/Packing.h"
+#include "protocol/TController.h"
 #include "rules/Checks.h"
 #include "sim/SimConfigIo.h"
 

@@ -41,4 +41,15 @@ const QString kEmptyKeyCode = QStringLiteral("0000000000000000");
 const QString kZeroAddress = QStringLiteral("000.000.000.000");
 const QString kHiddenPassword = QStringLiteral("****");
 
+bool isApnChar(QChar c) {
+    return c.unicode() >= 0x20 && c.unicode() <= 0x7E && c != QLatin1Char('"') && c != QLatin1Char('\\');
+}
+
+bool isApnText(const QString& text) {
+    for (QChar c : text)
+        if (!isApnChar(c))
+            return false;
+    return true;
+}
+
 } // namespace zorel8z::model

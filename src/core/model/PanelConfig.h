@@ -150,4 +150,8 @@ struct PanelConfig {
     static std::array<QString, kUserCount> defaultKeyCodes();
 };
 
+// What an APN may hold: printable ASCII other than the two characters that break the block's JSON.
+bool isApnChar(QChar c);
+bool isApnText(const QString& text);
+
 } // namespace zorel8z::model

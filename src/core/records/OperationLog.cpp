@@ -1,9 +1,9 @@
 #include "records/OperationLog.h"
 
-#include "archive/Archive.h"
-#include "check/ConnectionCheck.h"
+#include "commands/ConnectionCheck.h"
 #include "common/Ui.h"
-#include "compare/ConfigCompare.h"
+#include "records/Archive.h"
+#include "rules/ConfigCompare.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -105,7 +105,7 @@ journal::Record OperationLog::read(const Link& link, std::optional<rules::Page> 
     const bool ok = outcome.succeeded() && read;
     r.outcome = ok ? journal::outcome::kOk : journal::outcome::kFailed;
     r.serial = outcome.serial.isEmpty() && read && link.kind == Link::Kind::Usb ? read->serialNumber
-                                                                               : outcome.serial;
+                                                                                : outcome.serial;
     r.panel = panelKey(link, r.serial);
     if (!ok) {
         r.message = message;
@@ -113,7 +113,8 @@ journal::Record OperationLog::read(const Link& link, std::optional<rules::Page> 
         const QString folder = link.kind == Link::Kind::Usb ? archive::Archive::usbPanel(r.serial)
                                                             : archive::Archive::stationPanel(link.panel);
         QString error;
-        if (const std::optional<archive::Entry> entry = archive::Archive().store(folder, *read, r.time, &error, page)) {
+        if (const std::optional<archive::Entry> entry =
+                archive::Archive().store(folder, *read, r.time, &error, page)) {
             r.archive = entry->path;
         } else {
             // The read stands; the journal says it was not kept.
@@ -144,8 +145,8 @@ journal::Record OperationLog::write(const Link& link, std::optional<rules::Page>
     return r;
 }
 
-journal::Record OperationLog::refused(const QString& operation, const Link& link, std::optional<rules::Page> page,
-                                      const QString& message) {
+journal::Record OperationLog::refused(const QString& operation, const Link& link,
+                                      std::optional<rules::Page> page, const QString& message) {
     journal::Record r;
     r.time = now();
     r.operation = operation;
@@ -157,7 +158,8 @@ journal::Record OperationLog::refused(const QString& operation, const Link& link
     return r;
 }
 
-journal::Record OperationLog::file(const QString& operation, const QString& path, bool ok, const QString& message) {
+journal::Record OperationLog::file(const QString& operation, const QString& path, bool ok,
+                                   const QString& message) {
     journal::Record r;
     r.time = now();
     r.operation = operation;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/Outcome.h"
-#include "journal/Journal.h"
 #include "model/PanelConfig.h"
+#include "records/Journal.h"
 #include "rules/EditorState.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "rules/Checks.h"
 
 #include "common/Errors.h"
-#include "model/Packing.h"
-#include "model/SaveCheck.h"
-#include "rules/Messages.h"
+#include "protocol/Packing.h"
+#include "protocol/SaveCheck.h"
+#include "texts/Messages.h"
 
 #include <algorithm>
 #include <vector>
@@ -324,14 +324,14 @@ bool CheckRemoteServerIP(const QString& text, Ui& ui) {
 }
 
 bool CheckRemoteAccess(const EditorState& state, Ui& ui) {
-    if (state.seNumPPK == 0)
+    if (state.station.panel == 0)
         return fail(ui, msg::kNumPPKZero);
     // A request carries the panel number and the port in 16 bits: a larger one addresses another.
-    if (state.seNumPPK < 0 || state.seNumPPK > 65535)
+    if (state.station.panel < 0 || state.station.panel > 65535)
         return fail(ui, msg::kNumPPKRange);
-    if (state.edPwd.isEmpty())
+    if (state.station.password.isEmpty())
         return fail(ui, msg::kRemotePwdMissing);
-    if (state.seRemoteServerPort < 1 || state.seRemoteServerPort > 65535)
+    if (state.station.serverPort < 1 || state.station.serverPort > 65535)
         return fail(ui, msg::kRemotePortRange);
     return true;
 }

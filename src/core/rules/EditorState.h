@@ -1,7 +1,8 @@
 #pragma once
 
 #include "model/PanelConfig.h"
-#include "rules/Messages.h"
+#include "model/StationTarget.h"
+#include "texts/Messages.h"
 
 #include <QString>
 #include <array>
@@ -47,28 +48,32 @@ enum class Control {
 // there was nothing to judge (a list reports a pick of its current item too).
 enum class ChangeResult { Accepted, Refused, Unchanged };
 
-// Everything the window keeps besides the record itself. Plain data: the window shows it and
-// forwards the user's actions to the rules, which read and update it.
+// Whether a command holds the link to the panel or the station. One command at a time: the others
+// wait until `idle` again.
+struct LinkState {
+    bool idle = true;     // no read, write, verification or key read is under way
+    bool portFree = true; // the USB port may be changed (no USB command is under way)
+    bool sending = false; // a write is being sent or verified
+};
+
+// The editing state the rules and commands keep besides the record itself. Plain data: the window
+// shows it and forwards the user's actions to the rules, which read and update it.
 struct EditorState {
     Mode mode = Mode::Local;
     Page openPage = Page::Network;
     // Whether the USB port list has a selected entry.
     bool portSelected = false;
-    // Command state: the read and write buttons, the USB port list and the write's progress bar.
-    bool commandsEnabled = true;
-    bool portListEnabled = true;
-    bool progressVisible = false;
+    // What the link is doing; the window enables its commands and shows its progress from it.
+    LinkState link;
 
     std::array<model::PageMark, model::kPageCount> marks{};
 
     // The renumbering button of the network page (remote mode only).
     bool changePPKNumVisible = false;
 
-    // Remote connection settings; not part of the record.
-    int seNumPPK = 0;
-    QString edPwd;
-    QString meRemoteServerIP = QStringLiteral("127.000.000.001");
-    int seRemoteServerPort = 15001;
+    // The station and panel of remote mode; not part of the record. The write's checks judge it and
+    // normalise its address.
+    model::StationTarget station{QStringLiteral("127.000.000.001"), 15001, 0, QString()};
 
     // The zones page as last accepted: the reference of the entry-point rule and the source of undo.
     std::array<model::ZoneEntry, model::kZoneCount> zoneSnapshot{};

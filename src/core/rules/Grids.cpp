@@ -1,7 +1,7 @@
 #include "rules/Grids.h"
 
 #include "common/Errors.h"
-#include "rules/Messages.h"
+#include "texts/Messages.h"
 
 namespace zorel8z::rules {
 

@@ -1,6 +1,6 @@
 #include "rules/ParamRules.h"
 
-#include "rules/Messages.h"
+#include "texts/Messages.h"
 
 #include <algorithm>
 #include <stdexcept>

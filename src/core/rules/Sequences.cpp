@@ -1,8 +1,8 @@
 #include "rules/Sequences.h"
 
-#include "model/Packing.h"
+#include "protocol/Packing.h"
 #include "rules/Checks.h"
-#include "rules/Messages.h"
+#include "texts/Messages.h"
 
 namespace zorel8z::rules {
 
@@ -52,7 +52,7 @@ Verdict writeStart(PanelConfig& cfg, EditorState& state, Ui& ui) {
     if (!normalizeInto(cfg.redIP, msg::kBadRedServerIP, ui))
         return Verdict::Stop;
     // Also in local mode, where the field is hidden: it is what the next remote command uses.
-    if (!normalizeInto(state.meRemoteServerIP, msg::kBadRemoteServerIP, ui))
+    if (!normalizeInto(state.station.serverIP, msg::kBadRemoteServerIP, ui))
         return Verdict::Stop;
     return Verdict::GoOn;
 }
@@ -74,7 +74,7 @@ Verdict localWriteChecks(const PanelConfig& cfg, const EditorState& state, Ui& u
 }
 
 Verdict remoteWriteChecks(PanelConfig& cfg, const EditorState& state, Ui& ui) {
-    if (!CheckRemoteAccess(state, ui) || !CheckRemoteServerIP(state.meRemoteServerIP, ui))
+    if (!CheckRemoteAccess(state, ui) || !CheckRemoteServerIP(state.station.serverIP, ui))
         return Verdict::Stop;
     // A remote write carries the block of the open page only; only block 1 carries the APNs.
     switch (state.openPage) {

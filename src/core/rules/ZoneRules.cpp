@@ -1,6 +1,6 @@
 #include "rules/ZoneRules.h"
 
-#include "rules/Messages.h"
+#include "texts/Messages.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,10 +1,10 @@
 #include "sheet/ConfigSheet.h"
 
-#include "compare/Captions.h"
-#include "compare/ConfigCompare.h"
-#include "model/FileAccess.h"
-#include "remote/RemoteMode.h"
+#include "platform/FileAccess.h"
 #include "rules/Checks.h"
+#include "rules/ConfigCompare.h"
+#include "rules/RemoteMode.h"
+#include "texts/Captions.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -43,7 +43,7 @@ QString label(const QString& caption) {
 
 // The fields of a configuration next to the factory ones, looked up by caption.
 class Fields {
-public:
+  public:
     explicit Fields(const PanelConfig& cfg)
         : m_here(compare::fields(cfg)), m_factory(compare::fields(PanelConfig())) {
         for (size_t k = 0; k < m_here.size(); ++k)
@@ -57,7 +57,7 @@ public:
     const std::vector<Field>& all() const { return m_here; }
     bool changed(size_t k) const { return k < m_factory.size() && m_here[k].value != m_factory[k].value; }
 
-private:
+  private:
     Field field(const QString& caption) const {
         const size_t k = m_index.value(caption, m_here.size());
         return k < m_here.size() ? m_here[k] : Field{Page::Network, caption, QString(), false};
@@ -89,7 +89,7 @@ QString table(const QStringList& heads, const std::vector<QStringList>& rows) {
 
 // Two-column rows "caption | value" of the fields that are to be shown.
 class Pairs {
-public:
+  public:
     void add(const QString& caption, const QString& value) { m_rows.push_back({caption, value}); }
     bool empty() const { return m_rows.empty(); }
     QString html() const {
@@ -100,7 +100,7 @@ public:
         return out + QStringLiteral("</table>");
     }
 
-private:
+  private:
     std::vector<std::pair<QString, QString>> m_rows;
 };
 

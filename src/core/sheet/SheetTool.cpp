@@ -7,7 +7,7 @@
 //
 // Exit 0 once the PDF is written; otherwise the reason, in words, on standard error, and 1.
 
-#include "model/ConfigJson.h"
+#include "protocol/ConfigJson.h"
 #include "sheet/ConfigSheet.h"
 
 #include <QFile>
@@ -48,10 +48,12 @@ int main(int argc, char** argv) {
         else if (args[k] == QLatin1String("--changed-only"))
             options.changedOnly = true;
         else
-            return fail(QStringLiteral("Використання: zorel8z-sheet -o OUT.pdf [--with-secrets] [--changed-only]"));
+            return fail(
+                QStringLiteral("Використання: zorel8z-sheet -o OUT.pdf [--with-secrets] [--changed-only]"));
     }
     if (out.isEmpty())
-        return fail(QStringLiteral("Використання: zorel8z-sheet -o OUT.pdf [--with-secrets] [--changed-only]"));
+        return fail(
+            QStringLiteral("Використання: zorel8z-sheet -o OUT.pdf [--with-secrets] [--changed-only]"));
 
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
