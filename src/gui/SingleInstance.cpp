@@ -5,12 +5,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
-#include <QSet>
 #include <QLocalSocket>
+#include <QSet>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
 
 #include "platform/Platform.h"
 
+#include <memory>
 #include <mutex>
 
 namespace zorel8z::gui {
@@ -53,16 +56,27 @@ bool leftByADeadCopy(const QLockFile& lock, const QString& path) {
     return !g_held.contains(path);
 }
 
-// Asks the copy listening on `name` to come to the front; false when none answers.
-bool wake(const QString& name) {
+// What one copy tells another: "show", or "open" and a line end before the file's path in UTF-8.
+// The message ends where the sender hangs up.
+const QByteArray kShow = QByteArrayLiteral("show");
+const QByteArray kOpen = QByteArrayLiteral("open\n");
+// Nothing a copy of ours sends is longer; whatever is longer is not ours and is dropped.
+constexpr qint64 kMaxMessage = 64 * 1024;
+// A peer that neither sends nor hangs up is dropped after this long.
+constexpr int kHearMs = 5000;
+
+// Asks the copy listening on `name` to come to the front (and to open `file`); false when none answers.
+bool wake(const QString& name, const QString& file) {
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(1000))
         return false;
-    socket.write("show");
+    socket.write(file.isEmpty() ? kShow : kOpen + file.toUtf8());
     socket.flush();
     socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(1000);
     return true;
 }
 
@@ -88,7 +102,8 @@ QString SingleInstance::serverName() const {
 #endif
 }
 
-bool SingleInstance::claim(Listen when) {
+bool SingleInstance::claim(Listen when, const QString& file) {
+    const QString handed = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
     // Without a folder of the user's own there is nowhere safe to keep a guard: run without one.
     if (m_folder.isEmpty())
         return true;
@@ -103,7 +118,7 @@ bool SingleInstance::claim(Listen when) {
         // number now belongs to another program. That copy may still be starting, its socket not
         // yet open: knock until it answers, or until it ends and lets the lock go.
         for (;;) {
-            if (wake(serverName()))
+            if (wake(serverName(), handed))
                 return false;
             if (leftByADeadCopy(*m_lock, lockPath())) {
                 // Take it over, or run without a guard when it cannot be taken.
@@ -133,10 +148,8 @@ bool SingleInstance::listen() {
         return false;
     auto* server = new QLocalServer(this);
     connect(server, &QLocalServer::newConnection, this, [this, server] {
-        while (QLocalSocket* socket = server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            emit activationRequested();
-        }
+        while (QLocalSocket* socket = server->nextPendingConnection())
+            hear(socket);
     });
     // A socket left behind by a killed copy would make listen() fail.
     QLocalServer::removeServer(serverName());
@@ -147,6 +160,48 @@ bool SingleInstance::listen() {
     }
     m_server = server;
     return true;
+}
+
+QString localFileArgument(const QString& argument) {
+    const QString path = argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
+                             ? QUrl(argument).toLocalFile()
+                             : argument;
+    return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+}
+
+void SingleInstance::hear(QLocalSocket* socket) {
+    // Shared by the handlers below, and gone with the last of them.
+    auto message = std::make_shared<QByteArray>();
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(socket, &QLocalSocket::readyRead, socket, [socket, message] {
+        message->append(socket->readAll());
+        if (message->size() > kMaxMessage)
+            socket->abort();
+    });
+    // The sender hangs up once it has said everything: then the message is whole.
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket, message] {
+        socket->deleteLater();
+        // A flood was cut off where it passed the limit: nothing of it counts.
+        if (message->size() > kMaxMessage)
+            return;
+        message->append(socket->readAll());
+        if (message->size() > kMaxMessage)
+            return;
+        emit activationRequested();
+        if (message->startsWith(kOpen)) {
+            const QString path = QString::fromUtf8(message->mid(kOpen.size()));
+            if (!path.isEmpty() && QFileInfo(path).isAbsolute())
+                emit openRequested(path);
+        }
+    });
+    connect(deadline, &QTimer::timeout, socket, &QLocalSocket::abort);
+    deadline->start(kHearMs);
+    // Whatever came with the connection itself.
+    if (socket->bytesAvailable() > 0)
+        message->append(socket->readAll());
+    if (socket->state() == QLocalSocket::UnconnectedState)
+        emit socket->disconnected();
 }
 
 } // namespace zorel8z::gui

@@ -389,5 +389,7 @@ const QString kManualFile = QStringLiteral("Conf8Z_manual.pdf");
 const QString kManualError = QStringLiteral("Не має доступу до файла Conf8Z_manual.pdf.");
 const QString kErrorCode = QStringLiteral("Код помилки : ");
 const QString kExportFilter = QStringLiteral("conf (*.conf)");
+const QString kOpenOnlyOverUsb = QStringLiteral("Файл конфігурації відкривається лише в режимі USB. Оберіть "
+                                                "\"Зв'язок → USB/COM порт\" і відкрийте файл:\r\n");
 
 } // namespace zorel8z::gui::texts

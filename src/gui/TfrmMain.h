@@ -53,6 +53,7 @@ extern const QString kManualFile;
 extern const QString kManualError;
 extern const QString kErrorCode;
 extern const QString kExportFilter;
+extern const QString kOpenOnlyOverUsb;
 } // namespace texts
 
 // What the window is built with. Tests shorten the timers and answer the dialogs; the program uses
@@ -92,6 +93,10 @@ class TfrmMain : public QMainWindow {
 
     // Shows every value of the record and the editor state again (after a read, a file, a rule).
     void fillAll();
+    // A file given at start or handed over by a later start (a double click on a .c8z): opened as
+    // "Відкрити" opens the file it asks for, and where "Відкрити" would not be offered (in the
+    // station's mode) the user is told why instead.
+    void openFromDesktop(const QString& path);
 
   signals:
     // The first paint of the window is over: what the start can do without runs from here.
@@ -118,6 +123,7 @@ class TfrmMain : public QMainWindow {
     void onReadClicked();
     void onWriteClicked();
     void onOpenFile();
+    void openPath(const QString& path);
     void onSaveFileAs();
     void onExportConf();
     void onManualClicked();

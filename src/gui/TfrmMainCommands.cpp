@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTabWidget>
 
 namespace zorel8z::gui {
@@ -93,6 +94,19 @@ void TfrmMain::onOpenFile() {
     const QString path = m_shell->askOpenPath(model::configfile::kFilter);
     if (path.isEmpty())
         return;
+    openPath(path);
+}
+
+void TfrmMain::openFromDesktop(const QString& path) {
+    settleKeyCodes();
+    if (m_state.mode != rules::Mode::Local) {
+        m_shell->showMessage(MsgIcon::Warning, texts::kOpenOnlyOverUsb + QDir::toNativeSeparators(path));
+        return;
+    }
+    openPath(path);
+}
+
+void TfrmMain::openPath(const QString& path) {
     const Heard heard(*m_shellTap);
     const bool opened = model::openConfigFile(m_controller, path, m_config, *m_shell);
     if (opened) {

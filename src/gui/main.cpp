@@ -23,11 +23,18 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Додати шлях пристрою до обох списків портів (можна повторювати)."),
         QStringLiteral("PATH"));
     parser.addOption(extraPort);
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("Файл конфігурації (*.c8z), який відкрити."),
+                                 QStringLiteral("[FILE]"));
     parser.process(app);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        parser.showHelp(2);
+    const QString file = files.isEmpty() ? QString() : zorel8z::gui::localFileArgument(files.first());
 
-    // A second copy only brings the first to the front.
+    // A second copy only brings the first to the front, and hands it the file it was given.
     zorel8z::gui::SingleInstance guard;
-    if (!guard.claim(zorel8z::gui::SingleInstance::Listen::Later))
+    if (!guard.claim(zorel8z::gui::SingleInstance::Listen::Later, file))
         return 0;
 
     zorel8z::gui::Application::useProgramFont();
@@ -41,9 +48,15 @@ int main(int argc, char* argv[]) {
         window.raise();
         window.activateWindow();
     });
-    // Other copies knock once the window is up; until then they wait.
-    QObject::connect(&window, &zorel8z::gui::TfrmMain::firstPainted, &guard,
-                     &zorel8z::gui::SingleInstance::listen);
+    QObject::connect(&guard, &zorel8z::gui::SingleInstance::openRequested, &window,
+                     &zorel8z::gui::TfrmMain::openFromDesktop);
+    // Other copies knock once the window is up; until then they wait. The file the program was
+    // started with opens then too, so that its messages come over a window the user can see.
+    QObject::connect(&window, &zorel8z::gui::TfrmMain::firstPainted, &guard, [&guard, &window, file] {
+        guard.listen();
+        if (!file.isEmpty())
+            window.openFromDesktop(file);
+    });
     // The window fits itself to its screen and places itself inside it as it is first shown.
     window.show();
     return app.exec();
