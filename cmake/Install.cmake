@@ -20,6 +20,26 @@ install(FILES ${CMAKE_BINARY_DIR}/install-link/zorel8z-configurator DESTINATION 
 
 install(FILES packaging/zorel8z-configurator.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         COMPONENT app)
+# The .c8z file type, with the emblem as its icon, so that a double click opens a file in the window.
+install(FILES packaging/zorel8z-configurator.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME zorel8z-configurator.xml COMPONENT app)
+
+# The manual pages (the tool's made from its own usage text), the changelog and the package's notes,
+# compressed as Debian keeps them.
+set(_zorel_docs ${CMAKE_BINARY_DIR}/package-docs)
+configure_file(packaging/man/zorel8z-configurator.1 ${_zorel_docs}/zorel8z-configurator.1 @ONLY)
+add_custom_command(
+  OUTPUT ${_zorel_docs}/zorel8z.1.gz ${_zorel_docs}/zorel8z-configurator.1.gz ${_zorel_docs}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+          ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:zorel8z> -DVERSION=${PROJECT_VERSION}
+          -DSOURCE=${CMAKE_SOURCE_DIR} -DDIR=${_zorel_docs} -P ${CMAKE_SOURCE_DIR}/cmake/PackageDocs.cmake
+  DEPENDS zorel8z cmake/PackageDocs.cmake ${_zorel_docs}/zorel8z-configurator.1 packaging/debian/changelog
+  VERBATIM)
+add_custom_target(zorel8z_package_docs ALL DEPENDS ${_zorel_docs}/zorel8z.1.gz)
+install(FILES ${_zorel_docs}/zorel8z.1.gz ${_zorel_docs}/zorel8z-configurator.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT app)
+install(FILES ${_zorel_docs}/changelog.gz packaging/debian/copyright packaging/debian/README.Debian
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zorel8z-configurator COMPONENT app)
 # The release in the metadata is the project's version.
 configure_file(packaging/com.quendalsoftware.Zorel8zConfigurator.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/com.quendalsoftware.Zorel8zConfigurator.metainfo.xml @ONLY)
@@ -34,10 +54,23 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zorel8z-configurator)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "QuendalSoftware")
-set(CPACK_PACKAGE_CONTACT "Zorel-8Z Configurator developers <zorel8z@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Configurator of Zorel-8Z intruder-alarm control panels")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Reads, edits and writes the configuration of a Zorel-8Z eight-zone alarm control panel over USB or through the monitoring station's server; keeps configurations in files and exports object descriptions for the monitoring station. Ukrainian user interface and manual.")
+set(CPACK_PACKAGE_CONTACT "Quendal Software <support@quendalsoftware.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configurator of Zorel-8Z intruder-alarm control panels")
+# Debian's control file wants the long description in lines of at most 80 characters; CPack puts the
+# summary above it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The installer's program for the eight-zone Zorel-8Z alarm control panel. It
+reads the panel's configuration over the panel's USB serial port or through
+the monitoring station's server, edits the network settings, users, zones,
+panel parameters and keys, and writes the configuration back.
+.
+It keeps configurations in .c8z files, an archive of reads and a journal of
+operations, compares configurations, checks a write by reading the panel
+back, draws a configuration sheet and exports the object description for the
+monitoring station's software. A command-line tool, zorel8z, does the same
+from scripts. The user interface and the manual are in Ukrainian.")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quendalsoftware.com/zorel8z")
+# Control files as dpkg makes them (0644, scripts 0755).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The libraries the programs link, found by dpkg-shlibdeps; the window system's Qt plugins and the
