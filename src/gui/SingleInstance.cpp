@@ -103,7 +103,7 @@ QString SingleInstance::serverName() const {
 }
 
 bool SingleInstance::claim(Listen when, const QString& file) {
-    const QString handed = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+    const QString handed = localFileArgument(file);
     // Without a folder of the user's own there is nowhere safe to keep a guard: run without one.
     if (m_folder.isEmpty())
         return true;
@@ -195,13 +195,9 @@ void SingleInstance::hear(QLocalSocket* socket) {
                 emit openRequested(path);
         }
     });
+    // The socket is read from the event loop only: everything it brings comes through readyRead.
     connect(deadline, &QTimer::timeout, socket, &QLocalSocket::abort);
     deadline->start(kHearMs);
-    // Whatever came with the connection itself.
-    if (socket->bytesAvailable() > 0)
-        message->append(socket->readAll());
-    if (socket->state() == QLocalSocket::UnconnectedState)
-        emit socket->disconnected();
 }
 
 } // namespace zorel8z::gui

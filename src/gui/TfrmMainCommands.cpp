@@ -99,7 +99,7 @@ void TfrmMain::onOpenFile() {
 
 void TfrmMain::openFromDesktop(const QString& path) {
     settleKeyCodes();
-    if (m_state.mode != rules::Mode::Local) {
+    if (!m_state.filesOffered()) {
         m_shell->showMessage(MsgIcon::Warning, texts::kOpenOnlyOverUsb + QDir::toNativeSeparators(path));
         return;
     }
@@ -158,12 +158,13 @@ void TfrmMain::onFileMenuShown() {
 }
 
 void TfrmMain::applyFileMenuRule() {
-    const bool local = m_state.mode == rules::Mode::Local;
-    m_menus->openAction->setEnabled(local);
-    m_menus->saveAsAction->setEnabled(local);
+    const bool files = m_state.filesOffered();
+    m_menus->openAction->setEnabled(files);
+    m_menus->saveAsAction->setEnabled(files);
     // An archive entry opens as a file does; the panel is compared over USB.
-    m_menus->archiveAction->setEnabled(local);
-    m_menus->comparePanelAction->setEnabled(local && m_state.link.idle && !linkHeld());
+    m_menus->archiveAction->setEnabled(files);
+    m_menus->comparePanelAction->setEnabled(m_state.mode == rules::Mode::Local && m_state.link.idle &&
+                                            !linkHeld());
 }
 
 void TfrmMain::onLinkMenuShown() {

@@ -77,7 +77,7 @@ void TfrmMain::connectExtras() {
 
 void TfrmMain::onOpenFromArchive() {
     settleKeyCodes();
-    if (m_state.mode != rules::Mode::Local)
+    if (!m_state.filesOffered())
         return;
     auto* dialog = new ArchiveDialog(archive::Archive(), this);
     connect(dialog, &ArchiveDialog::chosen, this, &TfrmMain::openArchiveEntry);

@@ -8,16 +8,13 @@
 #include "protocol/ConfigSave.h"
 #include "protocol/TController.h"
 #include "records/Journal.h"
-#include "support/FakeSerialPort.h"
 
 #include <QLocalSocket>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <memory>
 
 using namespace zorel8z;
@@ -133,20 +130,12 @@ namespace {
 struct Desk {
     Desk() {
         test::guiApp();
-        gui::WindowOptions options;
-        options.shell = &shell;
-        options.panelPort = std::make_unique<test::FakeSerialPort>();
-        options.readerPort = std::make_unique<test::FakeSerialPort>();
-        window = std::make_unique<gui::TfrmMain>(std::move(options));
+        window = std::make_unique<gui::TfrmMain>(test::offlineOptions(shell));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     template <typename W> W* w(const char* name) { return test::find<W>(*window, name); }
-    // On the button's circle, where a person clicks it.
-    void clickRadio(const char* name) {
-        auto* radio = w<QRadioButton>(name);
-        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
-    }
+    void clickRadio(const char* name) { test::clickRadio(w<QRadioButton>(name)); }
     test::TestShell shell;
     std::unique_ptr<gui::TfrmMain> window;
 };

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Shell.h"
 #include "TfrmMain.h"
+#include "support/FakeSerialPort.h"
 #include "support/RecordingUi.h"
 
 #include <QAbstractItemView>
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -174,6 +177,20 @@ inline void clickAt(QWidget* widget, QPoint pos) {
     }
     QTest::mouseClick(target, Qt::LeftButton, {}, pos);
     QApplication::processEvents();
+}
+
+// A click on a radio button's circle, where a person clicks it.
+inline void clickRadio(QRadioButton* radio) {
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+}
+
+// A window with no device behind its ports, answering its dialogs through `shell`.
+inline gui::WindowOptions offlineOptions(gui::Shell& shell) {
+    gui::WindowOptions options;
+    options.shell = &shell;
+    options.panelPort = std::make_unique<FakeSerialPort>();
+    options.readerPort = std::make_unique<FakeSerialPort>();
+    return options;
 }
 
 // A click on a cell of a grid, as a user's mouse does it.

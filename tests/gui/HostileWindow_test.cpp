@@ -48,10 +48,7 @@ model::PanelConfig demo() {
 struct Window {
     Window() {
         test::guiApp();
-        gui::WindowOptions options;
-        options.shell = &shell;
-        options.panelPort = std::make_unique<test::FakeSerialPort>();
-        options.readerPort = std::make_unique<test::FakeSerialPort>();
+        gui::WindowOptions options = test::offlineOptions(shell);
         options.remoteTimings.pollMs = 50;
         options.usbTimings.watchdogMs = 20000;
         window = std::make_unique<gui::TfrmMain>(std::move(options));

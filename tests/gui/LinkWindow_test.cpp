@@ -22,15 +22,12 @@
 using namespace zorel8z;
 using model::PageMark;
 using rules::Page;
+using test::clickRadio;
 using test::rules::U;
 
 namespace {
 
 constexpr int kWatchdogMs = 3000;
-
-void clickRadio(QRadioButton* radio) {
-    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
-}
 
 void type(QWidget* field, const QString& text) {
     test::typeInto(field, text);

@@ -85,10 +85,7 @@ struct Window {
         ASSERT_TRUE(test::waitFor([this] { return idle(); }));
     }
     // On the round mark: a radio button reacts to clicks on its mark and caption only.
-    void clickRadio(const char* name) {
-        auto* radio = w<QRadioButton>(name);
-        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
-    }
+    void clickRadio(const char* name) { test::clickRadio(w<QRadioButton>(name)); }
     void key(int k, Qt::KeyboardModifiers mods = {}) {
         // Shortcuts reach the active window only; a closed list may have taken the activation.
         if (QApplication::activeWindow() != window.get()) {

@@ -61,6 +61,9 @@ struct LinkState {
 struct EditorState {
     Mode mode = Mode::Local;
     Page openPage = Page::Network;
+    // Configuration files are opened and saved over USB only: a file holds all five pages, the
+    // station's mode works on one block at a time.
+    bool filesOffered() const { return mode == Mode::Local; }
     // Whether the USB port list has a selected entry.
     bool portSelected = false;
     // What the link is doing; the window enables its commands and shows its progress from it.
