@@ -56,7 +56,8 @@ std::optional<rules::Page> pageOf(const QString& fileName) {
     return rules::Page(block.toInt() - 1);
 }
 
-// Copies the values of `page` from `from` into `to`, and nothing else.
+} // namespace
+
 void takePage(model::PanelConfig& to, const model::PanelConfig& from, rules::Page page) {
     switch (page) {
     case rules::Page::Network:
@@ -95,6 +96,8 @@ void takePage(model::PanelConfig& to, const model::PanelConfig& from, rules::Pag
         break;
     }
 }
+
+namespace {
 
 std::optional<QDateTime> timeOf(const QString& fileName) {
     const QRegularExpressionMatch m = entryName().match(fileName);

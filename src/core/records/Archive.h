@@ -13,6 +13,9 @@
 // The archive of reads: every configuration read from a panel, kept as a .c8z file.
 namespace zorel8z::archive {
 
+// Copies the values of `page` from `from` into `to`, and nothing else.
+void takePage(model::PanelConfig& to, const model::PanelConfig& from, rules::Page page);
+
 // The panel a stored read came from, as the window shows it; empty where the entry does not know.
 struct Identity {
     QString serialNumber;

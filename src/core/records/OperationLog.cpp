@@ -95,6 +95,14 @@ void OperationLog::append(journal::Record& record) {
         warnOnce(texts::kJournalFailed.arg(error));
 }
 
+void OperationLog::tell(const journal::Record& record, const model::PanelConfig* cfg) {
+    if (!m_sink)
+        return;
+    const QString problem = m_sink(record, cfg);
+    if (!problem.isEmpty())
+        warnOnce(problem);
+}
+
 journal::Record OperationLog::read(const Link& link, std::optional<rules::Page> page, const Outcome& outcome,
                                    const model::PanelConfig* read, const QString& message) {
     journal::Record r;
@@ -123,6 +131,7 @@ journal::Record OperationLog::read(const Link& link, std::optional<rules::Page> 
         }
     }
     append(r);
+    tell(r, ok ? read : nullptr);
     return r;
 }
 
@@ -142,6 +151,7 @@ journal::Record OperationLog::write(const Link& link, std::optional<rules::Page>
     if (r.outcome != journal::outcome::kOk)
         r.message = message;
     append(r);
+    tell(r, &sent);
     return r;
 }
 

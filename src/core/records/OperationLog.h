@@ -51,6 +51,12 @@ class OperationLog {
     // Reads are archived unless turned off (the tool's --no-archive).
     void setArchiving(bool on) { m_archiving = on; }
 
+    // Hears every read and write of a panel after it is journaled, with the configuration read or
+    // sent (nullptr when none came); returns a problem to warn about once, or an empty text. The
+    // panel book listens here.
+    using Sink = std::function<QString(const journal::Record&, const model::PanelConfig*)>;
+    void setSink(Sink sink) { m_sink = std::move(sink); }
+
     // A read has ended: over USB the whole configuration, through a station the block of `page`.
     // `read` is what came (only its `page` is kept for a station's block); nullptr when nothing
     // usable came. `message`: what the user was told, when it went wrong.
@@ -74,9 +80,11 @@ class OperationLog {
 
   private:
     void append(journal::Record& record);
+    void tell(const journal::Record& record, const model::PanelConfig* cfg);
     void warnOnce(const QString& text);
 
     std::function<void(const QString&)> m_warn;
+    Sink m_sink;
     bool m_archiving = true;
     bool m_warned = false;
 };
