@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include "cli/BookCommands.h"
+#include "cli/CsvCommands.h"
 #include "cli/FileCommands.h"
 #include "cli/PanelCommands.h"
 #include "cli/RecordCommands.h"
@@ -18,7 +20,10 @@ const QString kNotes = QStringLiteral(
     "  Інтервали в мілісекундах (ціле число від 1): --delay-ms N, --watchdog-ms N для read і write,\n"
     "  --poll-ms N, --watchdog-ms N для remote-read і remote-write\n"
     "  Пароль ПЦС: --password -  читає його з першого рядка стандартного входу; без --password\n"
-    "  він береться зі змінної середовища ZOREL8Z_PASSWORD.\n");
+    "  він береться зі змінної середовища ZOREL8Z_PASSWORD.\n"
+    "  Книга об'єктів: --book ФАЙЛ або --book postgresql://користувач[:пароль]@сервер[:порт]/база перед\n"
+    "  командою (або змінна ZOREL8Z_BOOK); типово book.sqlite у теці даних. Зчитування і записи\n"
+    "  потрапляють до історії книги; --operator ІМ'Я називає, хто їх зробив.\n");
 
 } // namespace
 
@@ -53,6 +58,37 @@ const std::vector<Command>& commands() {
          QStringLiteral("паспорт конфігурації (PDF, A4)")},
         {QStringLiteral("journal"), journalCommand, QStringLiteral("journal [--since DATE] [--json]"),
          QStringLiteral("журнал зчитувань, записів, збережень і експорту")},
+        {QStringLiteral("users"), usersCommand, kUsersExportSynopsis,
+         QStringLiteral("користувачі (№, група, пароль) у CSV; --generate-passwords: паролі\n"
+                        "користувачам з 0000, збережені також у FILE")},
+        {QStringLiteral("users"), usersCommand, kUsersImportSynopsis,
+         QStringLiteral("користувачі з CSV у конфігурацію OUT (.c8z, .json), лише якщо\n"
+                        "жоден рядок не відхилено")},
+        {QStringLiteral("keys"), keysCommand, kKeysExportSynopsis,
+         QStringLiteral("коди ключів iButton/RFID (№, код) у CSV")},
+        {QStringLiteral("keys"), keysCommand, kKeysImportSynopsis,
+         QStringLiteral("коди ключів з CSV у конфігурацію OUT (.c8z, .json), лише якщо\n"
+                        "жоден рядок не відхилено")},
+        {QStringLiteral("book"), bookCommand,
+         QStringLiteral(
+             "book add|edit --panel N [--name T] [--address T] [--contact T] [--group T] [--notes T]\n"
+             "     [--serial N] [--password P|-] [--forget-password] [--revision R]"),
+         QStringLiteral("додати або змінити об'єкт книги (--password: зберегти пароль\n"
+                        "віддаленого конфігурування; --revision: лише якщо ніхто не змінив)")},
+        {QStringLiteral("book"), bookCommand,
+         QStringLiteral("book list [--group T] [--json] | book find TEXT [--json] | book show N [--json] | "
+                        "book remove N"),
+         QStringLiteral("об'єкти книги: усі, знайдені за будь-яким полем, один, вилучити")},
+        {QStringLiteral("history"), historyCommand,
+         QStringLiteral("history N [--json] | history N --get ID -o FILE | history N --note ID TEXT"),
+         QStringLiteral("історія ППК (найновіше першим), конфігурація запису, примітка до запису")},
+        {QStringLiteral("approve"), approveCommand, QStringLiteral("approve N [ID]"),
+         QStringLiteral("затвердити конфігурацію запису ID (типово: останнього зчитування)")},
+        {QStringLiteral("template"), templateCommand,
+         QStringLiteral(
+             "template save NAME FILE [--pages network,users,zones,params,keys] | template list [--json]\n"
+             "     | template apply NAME FILE -o OUT | template remove NAME"),
+         QStringLiteral("шаблони: зберегти сторінки FILE, список, застосувати (друкує зміни), видалити")},
         {QStringLiteral("check"), checkCommand,
          QStringLiteral("check --port DEV | --server IP:PORT [--panel N --password P]"),
          QStringLiteral("перевірити з'єднання крок за кроком (нічого не записує)")},
@@ -78,14 +114,28 @@ int run(const QStringList& args) {
     try {
         if (args.isEmpty())
             usage();
-        const QString name = args[0];
+        // Options of every command stand before it.
+        QStringList rest = args;
+        QString bookOption;
+        QString operatorName;
+        while (!rest.isEmpty() &&
+               (rest[0] == QLatin1String("--book") || rest[0] == QLatin1String("--operator"))) {
+            if (rest.size() < 2 || rest[1].isEmpty())
+                usage(QStringLiteral("%1: потрібне значення").arg(rest[0]));
+            (rest[0] == QLatin1String("--book") ? bookOption : operatorName) = rest[1];
+            rest = rest.mid(2);
+        }
+        chooseBook(bookOption, operatorName);
+        if (rest.isEmpty())
+            usage();
+        const QString name = rest[0];
         if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
             print(stdout, usageText());
             return kDone;
         }
         for (const Command& c : commands())
             if (c.name == name)
-                return c.handler(c, args.mid(1));
+                return c.handler(c, rest.mid(1));
         usage(QStringLiteral("Невідома команда: %1").arg(name));
     } catch (const UsageError& e) {
         if (!e.problem.isEmpty())

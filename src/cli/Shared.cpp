@@ -205,8 +205,38 @@ bool refuseNonFileTarget(const QString& target, Ui& ui) {
     return true;
 }
 
+namespace {
+QString g_bookOption;
+QString g_operator;
+} // namespace
+
+void chooseBook(const QString& location, const QString& operatorName) {
+    g_bookOption = location;
+    g_operator = operatorName;
+}
+
+book::Recorder& bookRecorder() {
+    static book::Recorder recorder(book::Book::choose(g_bookOption), g_operator);
+    return recorder;
+}
+
+book::Book* openBook() {
+    QString error;
+    book::Book* b = bookRecorder().book(&error);
+    if (!b)
+        print(stderr, error + QLatin1Char('\n'));
+    return b;
+}
+
 records::OperationLog& operationLog() {
-    static records::OperationLog log([](const QString& text) { print(stderr, text + QLatin1Char('\n')); });
+    static records::OperationLog log = [] {
+        records::OperationLog l([](const QString& text) { print(stderr, text + QLatin1Char('\n')); });
+        // Every read and write lands in the book's history too; a book that cannot be reached is
+        // said once and never stops the command.
+        l.setSink(
+            [](const journal::Record& r, const model::PanelConfig* cfg) { return bookRecorder()(r, cfg); });
+        return l;
+    }();
     return log;
 }
 

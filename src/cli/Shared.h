@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book/Recorder.h"
 #include "common/Outcome.h"
 #include "common/Ui.h"
 #include "model/PanelConfig.h"
@@ -109,6 +110,13 @@ bool refuseNonFileTarget(const QString& target, Ui& ui);
 // The tool's record of operations (the archive and the journal). A data folder that cannot be written
 // is said once on stderr; it never stops a command.
 records::OperationLog& operationLog();
+
+// The book the tool records into and works on: --book (or ZOREL8Z_BOOK, or the default file), and
+// who the history names (--operator, or the system user). Set once, before the command runs.
+void chooseBook(const QString& location, const QString& operatorName);
+book::Recorder& bookRecorder();
+// The book for a command that works on it; nullptr after the problem was printed (exit kNoAnswer).
+book::Book* openBook();
 
 // The exit code of a transfer that did not do what it was given for: 3 when the panel or the station
 // did not answer (or was busy), 1 when it answered with something refused or unusable.

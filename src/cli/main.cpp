@@ -1,6 +1,7 @@
 // zorel8z: the configurator's command-line tool, for tooling, scripts and tests.
 
 #include "cli/Commands.h"
+#include "cli/Shared.h"
 #include "common/Logging.h"
 #include "platform/DataFolder.h"
 
@@ -14,5 +15,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(zorel8z::kDataAppName);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    return zorel8z::cli::run(args);
+    const int code = zorel8z::cli::run(args);
+    // The book's connection goes while Qt's SQL drivers are still there.
+    zorel8z::cli::bookRecorder().close();
+    return code;
 }

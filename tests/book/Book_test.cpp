@@ -355,7 +355,7 @@ TEST_P(BookTest, TheArchiveAndJournalAreImportedOnce) {
     ASSERT_TRUE(log.append(save));
 
     QString error;
-    EXPECT_EQ(b->importRecords(archiveFolder, journalPath, &error), 4) << error.toStdString();
+    EXPECT_EQ(b->importRecords(archiveFolder, journalPath, QDateTime(), &error), 4) << error.toStdString();
     EXPECT_EQ(b->importRecords(archiveFolder, journalPath), 0);
     auto other = openBook();
     EXPECT_EQ(other->importRecords(archiveFolder, journalPath), 0);

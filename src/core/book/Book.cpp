@@ -280,8 +280,11 @@ std::unique_ptr<Book> Book::open(const QString& location, QString* error, int up
     if (!book->m_db.isValid())
         return fail(texts::kNoDriver.arg(server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE")));
     if (!book->m_db.open())
-        return fail(book->m_db.lastError().text().trimmed());
-    if (!server) {
+        return fail(book->m_db.lastError().text().simplified());
+    if (server) {
+        // The server's notices ("already exists, skipping") are not for the installer's eyes.
+        QSqlQuery(book->m_db).exec(QStringLiteral("SET client_min_messages TO warning"));
+    } else {
         QSqlQuery q(book->m_db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -501,7 +504,8 @@ Result Book::addEntry(const NewEntry& e, qint64* id) {
         "outcome, message, changed, note, config) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?)"));
     q.addBindValue(e.panel);
     q.addBindValue(text(e.serial));
-    q.addBindValue(e.time.toString(Qt::ISODate));
+    // With its offset, so the entry reads back as the same moment wherever the book is opened.
+    q.addBindValue(e.time.toOffsetFromUtc(e.time.offsetFromUtc()).toString(Qt::ISODate));
     q.addBindValue(e.time.toMSecsSinceEpoch());
     q.addBindValue(text(e.operatorName.isEmpty() ? m_operator : e.operatorName));
     q.addBindValue(text(e.operation));
@@ -692,7 +696,8 @@ Result Book::removeTemplate(const QString& name) {
 
 // The import of the files kept before the book.
 
-int Book::importRecords(const QString& archiveFolder, const QString& journalPath, QString* error) {
+int Book::importRecords(const QString& archiveFolder, const QString& journalPath, const QDateTime& before,
+                        QString* error) {
     // Once per book and per machine's files: a shared book receives every laptop's records once.
     const QString key = QStringLiteral("imported:%1:%2")
                             .arg(QString::fromLatin1(QSysInfo::machineUniqueId().toHex()),
@@ -736,6 +741,8 @@ int Book::importRecords(const QString& archiveFolder, const QString& journalPath
     for (const journal::Record& r : journal::Journal(journalPath).records()) {
         if (r.operation != journal::op::kRead && r.operation != journal::op::kWrite)
             continue;
+        if (before.isValid() && r.time >= before)
+            continue;
         NewEntry e;
         e.panel = stationPanelOf(r.panel);
         e.serial = r.serial;
@@ -767,7 +774,8 @@ int Book::importRecords(const QString& archiveFolder, const QString& journalPath
     if (ok && QFileInfo(archiveFolder).isDir()) {
         const archive::Archive store(archiveFolder);
         for (const archive::Entry& a : store.entries()) {
-            if (taken.contains(QFileInfo(a.path).absoluteFilePath()))
+            if (taken.contains(QFileInfo(a.path).absoluteFilePath()) ||
+                (before.isValid() && a.time >= before))
                 continue;
             std::optional<model::PanelConfig> cfg = fileContent(a.path);
             if (!cfg)

@@ -171,9 +171,11 @@ class Book {
     std::optional<Template> templateNamed(const QString& name);
     Result removeTemplate(const QString& name);
 
-    // Brings the archive of reads and the journal of `dataFolder` into the history, once per book;
-    // the files stay. Returns how many entries were added (0 when done before).
-    int importRecords(const QString& archiveFolder, const QString& journalPath, QString* error = nullptr);
+    // Brings the archive of reads and the journal into the history, once per book and machine; the
+    // files stay. Only what happened before `before` (when valid): what this program does from then
+    // on is recorded as it happens. Returns how many entries were added (0 when done before).
+    int importRecords(const QString& archiveFolder, const QString& journalPath,
+                      const QDateTime& before = QDateTime(), QString* error = nullptr);
 
     // The underlying connection, for the benchmark and the tests.
     QSqlDatabase& database() { return m_db; }

@@ -1,5 +1,7 @@
 #include "book/Recorder.h"
 
+#include "records/Archive.h"
+
 namespace zorel8z::book {
 
 QString recordOperation(Book& book, const journal::Record& record, const model::PanelConfig* cfg) {
@@ -41,7 +43,11 @@ QString recordOperation(Book& book, const journal::Record& record, const model::
 }
 
 Recorder::Recorder(QString location, QString operatorName)
-    : m_location(std::move(location)), m_operator(std::move(operatorName)) {}
+    : m_location(std::move(location)), m_operator(std::move(operatorName)) {
+    // Journal times are whole seconds: this second's records are this run's own.
+    const QDateTime now = QDateTime::currentDateTime();
+    m_started = now.addMSecs(-now.time().msec());
+}
 
 Book* Recorder::book(QString* error) {
     if (!m_book) {
@@ -50,6 +56,8 @@ Book* Recorder::book(QString* error) {
             return nullptr;
         if (!m_operator.isEmpty())
             opened->setOperator(m_operator);
+        opened->importRecords(archive::Archive::defaultFolder(), journal::Journal::defaultPath(), m_started,
+                              &m_importProblem);
         m_book = std::move(opened);
     }
     return m_book.get();
@@ -60,7 +68,10 @@ QString Recorder::operator()(const journal::Record& record, const model::PanelCo
     Book* b = book(&error);
     if (!b)
         return error;
-    return recordOperation(*b, record, cfg);
+    const QString problem = recordOperation(*b, record, cfg);
+    if (!problem.isEmpty())
+        return problem;
+    return std::exchange(m_importProblem, QString());
 }
 
 } // namespace zorel8z::book

@@ -3,6 +3,7 @@
 #include "book/Book.h"
 #include "records/Journal.h"
 
+#include <QDateTime>
 #include <QString>
 #include <memory>
 
@@ -15,7 +16,8 @@ namespace zorel8z::book {
 QString recordOperation(Book& book, const journal::Record& record, const model::PanelConfig* cfg);
 
 // The book a front end records into, opened on first use and kept open; a book that cannot be
-// opened is tried again at the next operation, so a server that comes back is used again.
+// opened is tried again at the next operation, so a server that comes back is used again. On first
+// open it imports the archive and journal kept before this run (once per book and machine).
 class Recorder {
   public:
     explicit Recorder(QString location, QString operatorName = QString());
@@ -24,10 +26,14 @@ class Recorder {
     // The open book, or nullptr with `error` set.
     Book* book(QString* error = nullptr);
     const QString& location() const { return m_location; }
+    // Closes the book (it opens again when next needed).
+    void close() { m_book.reset(); }
 
   private:
     QString m_location;
     QString m_operator;
+    QDateTime m_started;
+    QString m_importProblem;
     std::shared_ptr<Book> m_book;
 };
 
