@@ -445,7 +445,7 @@ int templateCommand(const Command& self, const QStringList& args) {
             return refusedBy(
                 book::Result::fail(book::Status::NotFound, book::texts::kNoTemplate.arg(opt.positional[0])));
         model::PanelConfig applied = cfg;
-        book::takePages(applied, t->config, t->pages);
+        book::applyTemplate(applied, t->config, t->pages);
         // What changed, as diff prints it: the file's values on the left, the template's on the right.
         print(stdout, compare::diffText(compare::compareConfigs(cfg, applied)));
         return storeConfig(out, applied, ui) ? kDone : kRefused;

@@ -15,6 +15,33 @@ CompareDialog::CompareDialog(const std::vector<compare::PageDiff>& diffs, const 
                              const QString& thereHead, QWidget* parent)
     : QDialog(parent) {
     dialogs::setUp(this, QStringLiteral("dlgCompare"), texts::kCompareTitle);
+    QVBoxLayout* layout = build(diffs, source, thereHead);
+    auto* buttons = new QDialogButtonBox;
+    dialogs::closeButton(this, buttons)->setDefault(true);
+    layout->addWidget(buttons);
+    resize(diffs.empty() ? QSize(420, 140) : QSize(720, 440));
+}
+
+CompareDialog::CompareDialog(const std::vector<compare::PageDiff>& diffs, const QString& source,
+                             const QString& thereHead, const Question& question, QWidget* parent)
+    : QDialog(parent) {
+    dialogs::setUp(this, question.name, question.title);
+    QVBoxLayout* layout = build(diffs, source, thereHead);
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* apply = buttons->addButton(question.acceptText, QDialogButtonBox::AcceptRole);
+    apply->setObjectName(QStringLiteral("btnApply"));
+    QPushButton* cancel = buttons->addButton(texts::kCancel, QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    // Looking is the safe default: Enter cancels.
+    cancel->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(diffs.empty() ? QSize(420, 160) : QSize(720, 440));
+}
+
+QVBoxLayout* CompareDialog::build(const std::vector<compare::PageDiff>& diffs, const QString& source,
+                                  const QString& thereHead) {
     auto* layout = new QVBoxLayout(this);
     auto* what = new QLabel(texts::kCompareWith.arg(source));
     what->setObjectName(QStringLiteral("lblSource"));
@@ -24,25 +51,22 @@ CompareDialog::CompareDialog(const std::vector<compare::PageDiff>& diffs, const 
         auto* same = new QLabel(texts::kCompareSame);
         same->setObjectName(QStringLiteral("lblSame"));
         layout->addWidget(same);
-    } else {
-        auto* tree = new QTreeWidget;
-        tree->setObjectName(QStringLiteral("tvDiff"));
-        tree->setColumnCount(3);
-        tree->setHeaderLabels({texts::kCompareField, texts::kCompareHere, thereHead});
-        for (const compare::PageDiff& page : diffs) {
-            auto* group = new QTreeWidgetItem(tree, {page.caption});
-            group->setFirstColumnSpanned(true);
-            for (const compare::Row& row : page.rows)
-                new QTreeWidgetItem(group, {row.caption, row.here, row.there});
-        }
-        tree->expandAll();
-        tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        layout->addWidget(tree, 1);
+        return layout;
     }
-    auto* buttons = new QDialogButtonBox;
-    dialogs::closeButton(this, buttons)->setDefault(true);
-    layout->addWidget(buttons);
-    resize(diffs.empty() ? QSize(420, 140) : QSize(720, 440));
+    auto* tree = new QTreeWidget;
+    tree->setObjectName(QStringLiteral("tvDiff"));
+    tree->setColumnCount(3);
+    tree->setHeaderLabels({texts::kCompareField, texts::kCompareHere, thereHead});
+    for (const compare::PageDiff& page : diffs) {
+        auto* group = new QTreeWidgetItem(tree, {page.caption});
+        group->setFirstColumnSpanned(true);
+        for (const compare::Row& row : page.rows)
+            new QTreeWidgetItem(group, {row.caption, row.here, row.there});
+    }
+    tree->expandAll();
+    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    layout->addWidget(tree, 1);
+    return layout;
 }
 
 } // namespace zorel8z::gui

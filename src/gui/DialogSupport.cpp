@@ -1,7 +1,9 @@
 #include "DialogSupport.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace zorel8z::gui::dialogs {
@@ -22,6 +24,34 @@ QPushButton* closeButton(QDialog* dialog, QDialogButtonBox* box) {
     return close;
 }
 
+QPushButton* button(const QString& name, const QString& text) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void ask(QWidget* parent, const QString& text, const QString& yesText, std::function<void()> yes) {
+    auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                                QMessageBox::NoButton, parent);
+    box->setObjectName(QStringLiteral("dlgQuestion"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QPushButton* yesButton = box->addButton(yesText, QMessageBox::AcceptRole);
+    yesButton->setObjectName(QStringLiteral("btnYes"));
+    QPushButton* noButton = box->addButton(texts::kCancel, QMessageBox::RejectRole);
+    noButton->setObjectName(QStringLiteral("btnNo"));
+    // Enter alone never destroys anything.
+    box->setDefaultButton(noButton);
+    box->setEscapeButton(noButton);
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [yesButton, yes = std::move(yes)](QAbstractButton* b) {
+                         if (b == yesButton)
+                             yes();
+                     });
+    box->open();
+}
+
 } // namespace zorel8z::gui::dialogs
 
 // The texts declared in DialogSupport.h: defined once here, not in every file that includes it.
@@ -30,5 +60,6 @@ namespace zorel8z::gui::texts {
 const QString kOpen = QStringLiteral("Відкрити");
 const QString kClose = QStringLiteral("Закрити");
 const QString kCancel = QStringLiteral("Скасувати");
+const QString kRemove = QStringLiteral("Видалити");
 
 } // namespace zorel8z::gui::texts

@@ -25,6 +25,20 @@ MainMenus::MainMenus(QMenuBar* bar) {
     saveAsAction->setEnabled(false);
     archiveAction = fileMenu->addAction(art::glyph(art::Glyph::Open), texts::kMenuArchive);
     archiveAction->setObjectName(QStringLiteral("miArchive"));
+    fileMenu->addSeparator()->setObjectName(QStringLiteral("miBookSeparator"));
+    bookAction = fileMenu->addAction(texts::kMenuBook);
+    bookAction->setObjectName(QStringLiteral("miBook"));
+    templatesAction = fileMenu->addAction(texts::kMenuTemplates);
+    templatesAction->setObjectName(QStringLiteral("miTemplates"));
+    fileMenu->addSeparator()->setObjectName(QStringLiteral("miCsvSeparator"));
+    usersCsvExportAction = fileMenu->addAction(art::glyph(art::Glyph::Export), texts::kMenuUsersCsvExport);
+    usersCsvExportAction->setObjectName(QStringLiteral("miUsersCsvExport"));
+    usersCsvImportAction = fileMenu->addAction(art::glyph(art::Glyph::Open), texts::kMenuUsersCsvImport);
+    usersCsvImportAction->setObjectName(QStringLiteral("miUsersCsvImport"));
+    keysCsvExportAction = fileMenu->addAction(art::glyph(art::Glyph::Export), texts::kMenuKeysCsvExport);
+    keysCsvExportAction->setObjectName(QStringLiteral("miKeysCsvExport"));
+    keysCsvImportAction = fileMenu->addAction(art::glyph(art::Glyph::Open), texts::kMenuKeysCsvImport);
+    keysCsvImportAction->setObjectName(QStringLiteral("miKeysCsvImport"));
     fileMenu->addSeparator()->setObjectName(QStringLiteral("N6"));
     exitAction = fileMenu->addAction(art::glyph(art::Glyph::Exit), QStringLiteral("Вихід"));
     exitAction->setObjectName(QStringLiteral("N2"));
@@ -101,5 +115,11 @@ const QString kMenuVerify = QStringLiteral("Перевіряти після за
 const QString kMenuCheck = QStringLiteral("Перевірити з'єднання");
 const QString kMenuSheet = QStringLiteral("Паспорт конфігурації (PDF)…");
 const QString kMenuJournal = QStringLiteral("Журнал");
+const QString kMenuBook = QStringLiteral("Книга об'єктів…");
+const QString kMenuTemplates = QStringLiteral("Шаблони…");
+const QString kMenuUsersCsvExport = QStringLiteral("Користувачі в CSV…");
+const QString kMenuUsersCsvImport = QStringLiteral("Користувачі з CSV…");
+const QString kMenuKeysCsvExport = QStringLiteral("Коди ключів у CSV…");
+const QString kMenuKeysCsvImport = QStringLiteral("Коди ключів з CSV…");
 
 } // namespace zorel8z::gui::texts

@@ -19,6 +19,12 @@ extern const QString kMenuVerify;
 extern const QString kMenuCheck;
 extern const QString kMenuSheet;
 extern const QString kMenuJournal;
+extern const QString kMenuBook;
+extern const QString kMenuTemplates;
+extern const QString kMenuUsersCsvExport;
+extern const QString kMenuUsersCsvImport;
+extern const QString kMenuKeysCsvExport;
+extern const QString kMenuKeysCsvImport;
 } // namespace texts
 
 // The main window's menus and their items, built into its menu bar. The window connects them.
@@ -29,6 +35,12 @@ struct MainMenus {
     QAction* openAction = nullptr;
     QAction* saveAsAction = nullptr;
     QAction* archiveAction = nullptr;
+    QAction* bookAction = nullptr;
+    QAction* templatesAction = nullptr;
+    QAction* usersCsvExportAction = nullptr;
+    QAction* usersCsvImportAction = nullptr;
+    QAction* keysCsvExportAction = nullptr;
+    QAction* keysCsvImportAction = nullptr;
     QAction* exitAction = nullptr;
 
     QMenu* linkMenu = nullptr;

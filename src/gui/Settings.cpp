@@ -46,6 +46,12 @@ void writeVerifyAfterWrite(bool on) {
     store.sync();
 }
 
+BookSettings readBookSettings() {
+    const QSettings store(settings::kOrganisation, settings::kApplication);
+    return {store.value(settings::kBookLocation).toString().trimmed(),
+            store.value(settings::kBookOperator).toString().trimmed()};
+}
+
 int panelPortIndex(int stored, int count) {
     if (stored >= 0 && stored < count)
         return stored;
@@ -69,5 +75,7 @@ const QString kDefaultComName = QStringLiteral("DefaultComName");
 const QString kDefaultIP = QStringLiteral("DefaultIP");
 const QString kDefaultPort = QStringLiteral("DefaultPort");
 const QString kVerifyAfterWrite = QStringLiteral("VerifyAfterWrite");
+const QString kBookLocation = QStringLiteral("Book/Location");
+const QString kBookOperator = QStringLiteral("Book/Operator");
 
 } // namespace zorel8z::gui::settings

@@ -23,6 +23,8 @@ extern const QString kDefaultComName;
 extern const QString kDefaultIP;
 extern const QString kDefaultPort;
 extern const QString kVerifyAfterWrite;
+extern const QString kBookLocation;
+extern const QString kBookOperator;
 } // namespace settings
 
 // Nothing stored yet: the defaults. Stored but a value missing: "DefaultIP" empties the field,
@@ -35,6 +37,15 @@ void writeSettings(int comIndex, const QString& ip, int port, const QString& com
 // "Перевіряти після запису": on unless turned off and stored so. Written when the user switches it.
 bool readVerifyAfterWrite();
 void writeVerifyAfterWrite(bool on);
+
+// The panel book the window records into: where it is (empty: the default, unless ZOREL8Z_BOOK says
+// otherwise) and whom its history names (empty: the system user). Set by hand in the store; read at
+// start.
+struct BookSettings {
+    QString location;
+    QString operatorName;
+};
+BookSettings readBookSettings();
 
 // The panel-port entry to choose at start: the stored position when the list has it, else the last
 // entry, else none (-1).

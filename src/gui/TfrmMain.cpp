@@ -20,6 +20,7 @@
 #include "WindowGeometry.h"
 #include "ZonesPage.h"
 
+#include "book/Recorder.h"
 #include "commands/CommandWatchdog.h"
 #include "commands/PanelReader.h"
 #include "commands/WriteVerifier.h"
@@ -60,6 +61,7 @@ TfrmMain::TfrmMain(WindowOptions options, QWidget* parent) : QMainWindow(parent)
     // The record never stops the installer: a data folder it cannot write is said once, without a box
     // to close first.
     m_log = records::OperationLog([this](const QString& text) { m_shell->notify(text); });
+    setUpBook();
     remote::HttpClient* http = options.http;
     if (!http) {
         m_ownHttp = std::make_unique<remote::CurlHttpClient>();

@@ -23,6 +23,12 @@ class QWidget;
 namespace zorel8z::archive {
 struct Entry;
 }
+namespace zorel8z::book {
+class Book;
+class Recorder;
+struct Entry;
+struct Template;
+} // namespace zorel8z::book
 namespace zorel8z::usb {
 class CommandWatchdog;
 class PanelReader;
@@ -103,6 +109,8 @@ class TfrmMain : public QMainWindow {
     void firstPainted();
     // The port lists hold the system's ports and the stored choices (at start, and after each change).
     void portListsReady();
+    // An operation has been handed to the panel book (whether or not the book could keep it).
+    void bookRecorded();
 
   protected:
     bool event(QEvent* event) override;
@@ -155,7 +163,9 @@ class TfrmMain : public QMainWindow {
     void compareWithFile();
     void compareWithArchive();
     void onCopyRead(const usb::PanelRead& read);
-    void showComparison(const model::PanelConfig& there, const QString& source, const QString& thereHead);
+    // Over `over` when given (a dialog the comparison was asked from), else over the window.
+    void showComparison(const model::PanelConfig& there, const QString& source, const QString& thereHead,
+                        QWidget* over = nullptr);
     void onVerifyToggled(bool on);
     void onSaveSheet();
     void onShowJournal();
@@ -163,6 +173,24 @@ class TfrmMain : public QMainWindow {
     // The comparison's read, the check after a write or the connection check is using the panel port
     // or the station: no other command may use them until it ends.
     bool linkHeld() const;
+
+    // The panel book, its templates and the users' and keys' CSV files (TfrmMainBook.cpp).
+    void setUpBook();
+    void connectBook();
+    // The book, opened on first use; nullptr, after telling the user why, when it cannot be opened.
+    book::Book* openBook();
+    void onShowBook();
+    void onShowTemplates();
+    void openBookEntry(const book::Entry& entry, const model::PanelConfig& there);
+    void compareWithBookEntry(const book::Entry& entry, const model::PanelConfig& there, QWidget* over);
+    void restoreBookPages(const model::PanelConfig& there, const std::vector<rules::Page>& pages);
+    void applyTemplate(const book::Template& chosen);
+    // `pages` of the window now hold `there`'s values: the pages that changed are marked as edits
+    // mark them, and the rules' references follow.
+    void takeIntoWindow(const model::PanelConfig& there, const std::vector<rules::Page>& pages);
+    enum class Roster { Users, Keys };
+    void exportRoster(Roster roster);
+    void importRoster(Roster roster);
 
     model::PanelConfig m_config;
     rules::EditorState m_state;
@@ -178,6 +206,8 @@ class TfrmMain : public QMainWindow {
     std::unique_ptr<MessageTap> m_remoteTap;
     std::unique_ptr<MessageTap> m_watchdogTap;
     records::OperationLog m_log;
+    // The panel book every read and write is also recorded into; opened when first needed.
+    std::unique_ptr<book::Recorder> m_book;
     std::unique_ptr<remote::HttpClient> m_ownHttp;
     std::unique_ptr<usb::SerialPort> m_panelPort;
     std::unique_ptr<usb::SerialPort> m_readerPort;

@@ -163,6 +163,9 @@ void TfrmMain::applyFileMenuRule() {
     m_menus->saveAsAction->setEnabled(files);
     // An archive entry opens as a file does; the panel is compared over USB.
     m_menus->archiveAction->setEnabled(files);
+    // The key codes have no page in the station's mode.
+    m_menus->keysCsvExportAction->setEnabled(files);
+    m_menus->keysCsvImportAction->setEnabled(files);
     m_menus->comparePanelAction->setEnabled(m_state.mode == rules::Mode::Local && m_state.link.idle &&
                                             !linkHeld());
 }

@@ -70,6 +70,7 @@ void TfrmMain::connectExtras() {
     connect(m_remoteCommands.get(), &remote::RemoteCommands::ended, recorder,
             &OperationRecorder::remoteEnded);
     connect(m_copyReader.get(), &usb::PanelReader::finished, this, &TfrmMain::onCopyRead);
+    connectBook();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -171,9 +172,9 @@ void TfrmMain::compareWithArchive() {
 }
 
 void TfrmMain::showComparison(const model::PanelConfig& there, const QString& source,
-                              const QString& thereHead) {
-    auto* dialog =
-        new CompareDialog(compare::compareConfigs(m_config, there, m_state.mode), source, thereHead, this);
+                              const QString& thereHead, QWidget* over) {
+    auto* dialog = new CompareDialog(compare::compareConfigs(m_config, there, m_state.mode), source,
+                                     thereHead, over ? over : this);
     dialog->open();
 }
 

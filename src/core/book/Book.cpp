@@ -183,11 +183,22 @@ void takePages(model::PanelConfig& to, const model::PanelConfig& from,
     }
 }
 
+void applyTemplate(model::PanelConfig& to, const model::PanelConfig& from, const std::vector<rules::Page>& pages) {
+    const int number = to.numPPK;
+    const QString password = to.pwd;
+    takePages(to, from, pages);
+    to.numPPK = number;
+    to.pwd = password;
+}
+
 std::vector<rules::Page> Entry::pages() const {
     bool number = false;
     const int b = block.toInt(&number);
     if (number && b >= 1 && b <= 4)
         return {rules::Page(b - 1)};
+    // The four blocks a station carries, read as one (a job over many panels).
+    if (block == QLatin1String("1-4"))
+        return {rules::Page::Network, rules::Page::Users, rules::Page::Zones, rules::Page::Params};
     return allPages();
 }
 

@@ -60,7 +60,7 @@ struct Entry {
     QString operatorName;
     QString operation; // journal::op (read, write)
     QString link;      // "USB /dev/ttyUSB0", "ПЦС 127.0.0.1:15001, № ППК 1201"
-    QString block;     // "1-5" a whole configuration, "1".."4" a station's block
+    QString block;     // "1-5" a whole configuration, "1".."4" a station's block, "1-4" all four
     QString outcome;   // journal::outcome
     QString message;
     QStringList changed; // "Page: caption" of the fields changed; never a value
@@ -102,6 +102,9 @@ bool parsePages(const QString& text, std::vector<rules::Page>& pages);
 // Copies the values of `pages` from `from` into `to` and nothing else (the network page with its
 // redundant server).
 void takePages(model::PanelConfig& to, const model::PanelConfig& from, const std::vector<rules::Page>& pages);
+// A template's pages into a panel's configuration: as takePages, except that the panel keeps its
+// number at the station and its remote-configuration password, which are its own.
+void applyTemplate(model::PanelConfig& to, const model::PanelConfig& from, const std::vector<rules::Page>& pages);
 
 class Book {
   public:
