@@ -6,6 +6,7 @@
 #include "protocol/TController.h"
 #include "sim/SimConfigIo.h"
 #include "sim/StationSim.h"
+#include "station/StationSupport.h"
 #include "support/Printers.h"
 #include "support/RandomConfig.h"
 #include "support/RecordingUi.h"
@@ -28,95 +29,9 @@ using model::PanelConfig;
 using remote::CurlHttpClient;
 using sim::StationFaults;
 using sim::StationSim;
+using namespace test::station;
 
 namespace {
-
-const TController ctl;
-const remote::StationRequests requests;
-const QString kAddress = QStringLiteral("127.000.000.001");
-const QString kPassword = QStringLiteral("123456");
-constexpr int kTimeoutMs = 5000;
-
-QString blockName(int block) {
-    return QString::number(block);
-}
-
-// The station's part of a client: the seven requests with the connection values filled in.
-class Client {
-  public:
-    explicit Client(int port) : m_port(port) {}
-    QString query(quint16 panel, int block, const QString& pwd = kPassword) {
-        return requests.SetQueryPPKConf(m_http, kAddress, m_port, panel, pwd, blockName(block), kTimeoutMs);
-    }
-    QString read(quint16 panel, int block) {
-        return requests.ReadServerConf(m_http, kAddress, m_port, panel, blockName(block), kTimeoutMs);
-    }
-    // Writes block 1..4 of `cfg` as the remote write packs it.
-    QString write(quint16 panel, int block, const PanelConfig& cfg, const QString& pwd = kPassword) {
-        switch (block) {
-        case 1: {
-            const model::NetworkTexts t = model::packNetwork(cfg);
-            return requests.WriteConf1(m_http, kAddress, m_port, panel, pwd, t.n, t.a, t.i, t.p, t.q,
-                                       kTimeoutMs);
-        }
-        case 2:
-            return requests.WriteConf2(m_http, kAddress, m_port, panel, pwd, model::packUsers(ctl, cfg),
-                                       kTimeoutMs);
-        case 3:
-            return requests.WriteConf3(m_http, kAddress, m_port, panel, pwd, model::packZones(cfg),
-                                       kTimeoutMs);
-        default: {
-            const model::ParamTexts t = model::packParams(cfg);
-            return requests.WriteConf4(m_http, kAddress, m_port, panel, pwd, t.p1, t.p2, t.low, t.hi,
-                                       t.ppkType, t.timeDelay, t.timeDelay2, t.UKworkTime, t.UKon + t.UKoff,
-                                       t.UKinvert, t.Set1 + t.Set2, kTimeoutMs);
-        }
-        }
-    }
-    CurlHttpClient& http() { return m_http; }
-
-  private:
-    CurlHttpClient m_http;
-    int m_port;
-};
-
-// Decodes a block reply into `cfg` as the remote read does; returns the parser's status.
-int decodeBlock(int block, const QString& reply, PanelConfig& cfg) {
-    test::RecordingUi ui;
-    switch (block) {
-    case 1:
-        return model::decodeNetworkBlock(ctl, ConnectionType::Internet, reply, cfg);
-    case 2:
-        return model::decodeUsersBlock(ctl, ConnectionType::Internet, reply, cfg);
-    case 3:
-        return model::decodeZonesBlock(ctl, ConnectionType::Internet, reply, cfg);
-    default: {
-        const int rc = model::decodeParamsBlock(ctl, ConnectionType::Internet, reply, cfg, ui);
-        EXPECT_TRUE(ui.messages.empty());
-        return rc;
-    }
-    }
-}
-
-// The values of one block, compared through what a write of that block sends.
-QString packedBlock(int block, const PanelConfig& cfg) {
-    switch (block) {
-    case 1: {
-        const model::NetworkTexts t = model::packNetwork(cfg);
-        return QStringList{t.n, t.a, t.i, t.p, t.q}.join(QLatin1Char('|'));
-    }
-    case 2:
-        return model::packUsers(ctl, cfg);
-    case 3:
-        return model::packZones(cfg);
-    default: {
-        const model::ParamTexts t = model::packParams(cfg);
-        return QStringList{t.p1,         t.p2,   t.low,   t.hi,       t.ppkType, t.timeDelay, t.timeDelay2,
-                           t.UKworkTime, t.UKon, t.UKoff, t.UKinvert, t.Set1,    t.Set2}
-            .join(QLatin1Char('|'));
-    }
-    }
-}
 
 class Station : public ::testing::Test {
   protected:
@@ -395,42 +310,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, StationForm,
 
 // --- The tool --------------------------------------------------------------------------------------
 
-namespace {
-
-// The simulator as a demo runs it: URL on stdout, requests logged on stderr, SIGTERM ends it.
-class Tool {
-  public:
-    explicit Tool(const QStringList& args) {
-        m_process.start(QStringLiteral(ZOREL_STATION_SIM_PATH), args);
-        if (m_process.waitForStarted(kTimeoutMs) && m_process.waitForReadyRead(kTimeoutMs))
-            m_url = QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    ~Tool() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(kTimeoutMs);
-        }
-    }
-    QString url() const { return m_url; }
-    int port() const { return m_url.section(QLatin1Char(':'), -1).toInt(); }
-    int terminate() {
-        ::kill(pid_t(m_process.processId()), SIGTERM);
-        return finish();
-    }
-    int finish() {
-        if (!m_process.waitForFinished(kTimeoutMs) || m_process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return m_process.exitCode();
-    }
-    QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
-
-  private:
-    QProcess m_process;
-    QString m_url;
-};
-
-} // namespace
-
 TEST_F(Station, GivenBlockTextIsHandedOverAsItIs) {
     // Escapes included: what the configurator does with them is its own business.
     const std::string text = "{\"n\":\"12\",\"a\":\"\\u0456nternet\",\"i\":\"001.002.003.004\","
@@ -576,5 +455,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadOption{"RawWithoutPath", {QStringLiteral("--raw-reply"), QStringLiteral("x")}},
         BadOption{"RawFileMissing",
                   {QStringLiteral("--raw-reply"), QStringLiteral("/read_config=/nonexistent/r")}},
-        BadOption{"Positional", {QStringLiteral("extra")}}),
+        BadOption{"Positional", {QStringLiteral("extra")}},
+        BadOption{"PanelsNoRange", {QStringLiteral("--panels"), QStringLiteral("5")}},
+        BadOption{"PanelsReversed", {QStringLiteral("--panels"), QStringLiteral("9-3")}},
+        BadOption{"PanelsZero", {QStringLiteral("--panels"), QStringLiteral("0-3")}},
+        BadOption{"PanelsTooHigh", {QStringLiteral("--panels"), QStringLiteral("65000-65536")}},
+        BadOption{"PanelsEmptyPassword", {QStringLiteral("--panels"), QStringLiteral("1-3:")}},
+        BadOption{"PanelsLongPassword", {QStringLiteral("--panels"), QStringLiteral("1-3:1234567")}},
+        BadOption{"SeedNotANumber", {QStringLiteral("--seed"), QStringLiteral("x")}},
+        BadOption{"FaultNoPanel", {QStringLiteral("--fault"), QStringLiteral("2:hang")}},
+        BadOption{"FaultNoKind", {QStringLiteral("--fault"), QStringLiteral("1")}},
+        BadOption{"FaultUnknownKind", {QStringLiteral("--fault"), QStringLiteral("1:slow")}},
+        BadOption{"FaultErrorOne", {QStringLiteral("--fault"), QStringLiteral("1:error:1")}},
+        BadOption{"FaultErrorNoCode", {QStringLiteral("--fault"), QStringLiteral("1:error:")}},
+        BadOption{"FaultTwice",
+                  {QStringLiteral("--fault"), QStringLiteral("1:hang"), QStringLiteral("--fault"),
+                   QStringLiteral("1:broken")}}),
     [](const ::testing::TestParamInfo<BadOption>& info) { return std::string(info.param.name); });

@@ -7,6 +7,7 @@
 #include "protocol/Packing.h"
 #include "protocol/TController.h"
 #include "rules/Checks.h"
+#include "sim/GeneratedPanel.h"
 #include "sim/SimConfigIo.h"
 
 #include <QDir>
@@ -18,10 +19,12 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -38,6 +41,13 @@ namespace {
 using Fields = std::vector<std::pair<QString, QString>>;
 
 const char* const kTextType = "text/plain; charset=utf-8";
+
+// Requests served at once. Every slow or held answer keeps one busy, and a fleet run sends dozens
+// together; the library's default is the number of cores.
+constexpr std::size_t kServerThreads = 128;
+// Connections waiting to be accepted; the library's own backlog of 5 drops a burst of clients and
+// costs each dropped one a second.
+constexpr int kListenBacklog = 256;
 
 bool sameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -142,6 +152,38 @@ int findConnection(int localPort, int remotePort) {
     return found;
 }
 
+// Whether the client has closed its end of a connection whose request was read in full.
+bool peerClosed(int fd) {
+    char c = 0;
+    const ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+// One field of a written block kept otherwise than written, so a read-back differs. Each altered
+// value still fits its block.
+void alterWritten(int block, model::PanelConfig& cfg) {
+    switch (block) {
+    case 1:
+        cfg.serverPort = cfg.serverPort < 65535 ? cfg.serverPort + 1 : cfg.serverPort - 1;
+        break;
+    case 2: {
+        QString& group = cfg.users.back().group;
+        int value = 0;
+        tryStrToInt(group, value);
+        group = QString::number(value >= 1 && value <= 7 ? value + 1 : 1);
+        break;
+    }
+    case 3: {
+        int& group = cfg.lines.back().group;
+        group = group >= 1 && group <= 7 ? group + 1 : 1;
+        break;
+    }
+    default:
+        cfg.timeDelay = cfg.timeDelay < model::ranges::timeDelay.max ? cfg.timeDelay + 1 : cfg.timeDelay - 1;
+        break;
+    }
+}
+
 } // namespace
 
 // --- StationRequest --------------------------------------------------------------------------------
@@ -165,7 +207,9 @@ std::string StationRequest::text() const {
     out += '\n' + body + '\n';
     if (cookieReturned)
         out += "(session cookie sent back)\n";
-    if (status == 0) {
+    if (held) {
+        out += "<-- held without an answer\n";
+    } else if (status == 0) {
         out += "<-- connection dropped\n";
     } else {
         constexpr std::size_t kShown = 300;
@@ -190,16 +234,29 @@ struct StationSim::Impl {
     struct Panel {
         model::PanelConfig cfg;
         std::optional<Pending> pending;
+        bool generated = false; // made from its fleet's seed, with the fleet's password or its own
+    };
+    // Panels numbered first..last whose configurations are made from the seed when first used.
+    struct Fleet {
+        quint16 first;
+        quint16 last;
+        quint32 seed;
+        QString password; // empty: each panel its generated one
     };
     struct Answer {
         int status = 200;
         std::string body;
         std::string contentType = kTextType;
+        bool hold = false; // no answer at all
     };
 
     mutable std::mutex mutex;
     std::condition_variable wake;
+    // Panels added one by one, and fleet panels once used.
     std::map<quint16, Panel> panels;
+    std::vector<Fleet> fleets;
+    // Fleet numbers whose panel has moved to another number.
+    std::set<quint16> gone;
     StationFaults faults;
     QString saveDir;
     FILE* echo = nullptr;
@@ -217,7 +274,18 @@ struct StationSim::Impl {
     int port = 0;
     QString host;
 
+    // The fleet that makes panel `number`, the latest added that covers it; nullptr when none does.
+    const Fleet* fleetOf(quint16 number) const;
+    model::PanelConfig fleetPanel(const Fleet& fleet, quint16 number) const;
+    bool known(quint16 number) const;
+    // The panel held under `number`, made first when it is a fleet panel not yet used.
+    Panel* find(quint16 number);
+    // find(), unless the panel's fault makes it unknown to the station.
+    Panel* reachable(quint16 number);
+    const PanelFault* faultOf(quint16 number) const;
+
     void handle(const httplib::Request& req, httplib::Response& res);
+    void hold(const httplib::Request& req, StationRequest& r, std::unique_lock<std::mutex>& lock);
     Answer endpoint(const std::string& method, const std::string& path, const Fields& fields);
     Answer query(const Fields& fields);
     Answer read(const Fields& fields);
@@ -227,6 +295,43 @@ struct StationSim::Impl {
     void save(const model::PanelConfig& cfg);
     void record(const StationRequest& r);
 };
+
+const StationSim::Impl::Fleet* StationSim::Impl::fleetOf(quint16 number) const {
+    for (auto it = fleets.rbegin(); it != fleets.rend(); ++it)
+        if (number >= it->first && number <= it->last)
+            return &*it;
+    return nullptr;
+}
+
+model::PanelConfig StationSim::Impl::fleetPanel(const Fleet& fleet, quint16 number) const {
+    model::PanelConfig cfg = generatedConfig(fleet.seed, number);
+    if (!fleet.password.isEmpty())
+        cfg.pwd = fleet.password;
+    return cfg;
+}
+
+bool StationSim::Impl::known(quint16 number) const {
+    return panels.count(number) || (fleetOf(number) && !gone.count(number));
+}
+
+StationSim::Impl::Panel* StationSim::Impl::find(quint16 number) {
+    if (const auto it = panels.find(number); it != panels.end())
+        return &it->second;
+    const Fleet* fleet = fleetOf(number);
+    if (!fleet || gone.count(number))
+        return nullptr;
+    return &(panels[number] = Panel{fleetPanel(*fleet, number), std::nullopt, true});
+}
+
+StationSim::Impl::Panel* StationSim::Impl::reachable(quint16 number) {
+    const PanelFault* fault = faultOf(number);
+    return fault && fault->kind == PanelFault::Kind::Unknown ? nullptr : find(number);
+}
+
+const PanelFault* StationSim::Impl::faultOf(quint16 number) const {
+    const auto it = faults.panelFaults.find(number);
+    return it == faults.panelFaults.end() ? nullptr : &it->second;
+}
 
 void StationSim::Impl::record(const StationRequest& r) {
     log.push_back(r);
@@ -305,6 +410,10 @@ void StationSim::Impl::handle(const httplib::Request& req, httplib::Response& re
         raw = true;
     } else {
         a = endpoint(req.method, req.path, StationSim::parseForm(req.body));
+        if (a.hold) {
+            hold(req, r, lock);
+            return;
+        }
     }
 
     if (f.setCookie && !r.cookieReturned) {
@@ -321,22 +430,6 @@ void StationSim::Impl::handle(const httplib::Request& req, httplib::Response& re
     r.status = a.status;
     r.reply = a.body;
     record(r);
-}
-
-StationSim::Impl::Answer StationSim::Impl::endpoint(const std::string& method, const std::string& path,
-                                                    const Fields& fields) {
-    static const std::map<std::string, int> kWrites = {
-        {"/set_config1", 1}, {"/set_config2", 2}, {"/set_config3", 3}, {"/set_config4", 4}};
-    const bool known = path == "/get_config" || path == "/read_config" || kWrites.count(path);
-    if (!known)
-        return {404, "Not Found"};
-    if (method != "POST")
-        return {405, "Method Not Allowed"};
-    if (path == "/get_config")
-        return query(fields);
-    if (path == "/read_config")
-        return read(fields);
-    return write(kWrites.at(path), fields);
 }
 
 namespace {
@@ -358,67 +451,135 @@ int blockNumber(const Fields& fields) {
 }
 } // namespace
 
+void StationSim::Impl::hold(const httplib::Request& req, StationRequest& r,
+                            std::unique_lock<std::mutex>& lock) {
+    r.held = true;
+    record(r);
+    // The library's answer goes out when the handler returns; a connection shut first gets none of it.
+    const int fd = findConnection(req.local_port, req.remote_port);
+    // A client that gave up frees the thread; otherwise the request waits for the station to stop.
+    while (!stopping && !(fd >= 0 && peerClosed(fd)))
+        wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping; });
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+StationSim::Impl::Answer StationSim::Impl::endpoint(const std::string& method, const std::string& path,
+                                                    const Fields& fields) {
+    static const std::map<std::string, int> kWrites = {
+        {"/set_config1", 1}, {"/set_config2", 2}, {"/set_config3", 3}, {"/set_config4", 4}};
+    const bool known = path == "/get_config" || path == "/read_config" || kWrites.count(path);
+    if (!known)
+        return {404, "Not Found"};
+    if (method != "POST")
+        return {405, "Method Not Allowed"};
+    if (const std::optional<quint16> number = panelNumber(fields)) {
+        const PanelFault* fault = faultOf(*number);
+        if (fault && fault->kind == PanelFault::Kind::Hang) {
+            Answer held;
+            held.hold = true;
+            return held;
+        }
+    }
+    if (path == "/get_config")
+        return query(fields);
+    if (path == "/read_config")
+        return read(fields);
+    return write(kWrites.at(path), fields);
+}
+
+namespace {
+bool is(const PanelFault* fault, PanelFault::Kind kind) {
+    return fault && fault->kind == kind;
+}
+
+// A reply as a broken relay delivers it: its first half, never a whole JSON value.
+std::string cutShort(const PanelFault* fault, std::string body) {
+    if (is(fault, PanelFault::Kind::Broken))
+        body.resize(body.size() / 2);
+    return body;
+}
+
+std::string codeObject(const char* name, int code) {
+    return "{\"" + std::string(name) + "\":" + std::to_string(code) + '}';
+}
+} // namespace
+
 StationSim::Impl::Answer StationSim::Impl::query(const Fields& fields) {
     const std::optional<quint16> number = panelNumber(fields);
     const int block = blockNumber(fields);
     const QString* pc = field(fields, "pc");
-    if (faults.refuseQuery || !number || !panels.count(*number) || block == 0 || !pc)
+    Panel* panel = number ? reachable(*number) : nullptr;
+    if (faults.refuseQuery || !panel || block == 0 || !pc)
         return {200, "err"};
     // The station relays the query whatever the password; the panel is the one that refuses.
-    Panel& panel = panels[*number];
-    panel.pending = Pending{block, passwordMatches(panel.cfg, *pc), faults.noDataReplies};
+    const bool granted =
+        !is(faultOf(*number), PanelFault::Kind::WrongPassword) && passwordMatches(panel->cfg, *pc);
+    panel->pending = Pending{block, granted, faults.noDataReplies};
     return {200, "ok"};
 }
 
 StationSim::Impl::Answer StationSim::Impl::read(const Fields& fields) {
     const std::optional<quint16> number = panelNumber(fields);
     const int block = blockNumber(fields);
-    if (!number || !panels.count(*number))
+    Panel* panel = number ? reachable(*number) : nullptr;
+    if (!panel)
         return {200, "no_data"};
-    Panel& panel = panels[*number];
-    if (!panel.pending || panel.pending->block != block || faults.noDataForever)
+    const PanelFault* fault = faultOf(*number);
+    if (!panel->pending || panel->pending->block != block || faults.noDataForever ||
+        is(fault, PanelFault::Kind::NoData))
         return {200, "no_data"};
-    if (panel.pending->noDataLeft > 0) {
-        --panel.pending->noDataLeft;
+    if (panel->pending->noDataLeft > 0) {
+        --panel->pending->noDataLeft;
         return {200, "no_data"};
     }
-    const Pending done = *panel.pending;
-    panel.pending.reset();
+    const Pending done = *panel->pending;
+    panel->pending.reset();
+    if (is(fault, PanelFault::Kind::Error))
+        return {200, cutShort(fault, codeObject("err_conf", fault->code))};
     if (!done.granted)
-        return {200, "{\"err_conf\":1}"};
+        return {200, cutShort(fault, codeObject("err_conf", 1))};
     if (!faults.blockText.empty())
-        return {200, faults.blockText};
+        return {200, cutShort(fault, faults.blockText)};
     try {
-        return {200, model::blockObject(ctl, panel.cfg, done.block).toUtf8().toStdString()};
+        return {200, cutShort(fault, model::blockObject(ctl, panel->cfg, done.block).toUtf8().toStdString())};
     } catch (const Error&) {
         // A loaded configuration the panel could not hold (a group cell that is no number).
-        return {200, "{\"err_conf\":2}"};
+        return {200, cutShort(fault, codeObject("err_conf", 2))};
     }
 }
 
 StationSim::Impl::Answer StationSim::Impl::write(int block, const Fields& fields) {
     const std::optional<quint16> number = panelNumber(fields);
     const QString* pc = field(fields, "pc");
-    if (!number || !panels.count(*number))
+    Panel* panel = number ? reachable(*number) : nullptr;
+    if (!panel)
         return {200, "err"};
-    Panel& panel = panels[*number];
-    if (!pc || !passwordMatches(panel.cfg, *pc))
-        return {200, "{\"err_wconf\":1}"};
-    model::PanelConfig next = panel.cfg;
+    const PanelFault* fault = faultOf(*number);
+    // The station's own failure: the panel never hears of the write.
+    if (is(fault, PanelFault::Kind::Error))
+        return {200, cutShort(fault, codeObject("err_wconf", fault->code))};
+    if (!pc || is(fault, PanelFault::Kind::WrongPassword) || !passwordMatches(panel->cfg, *pc))
+        return {200, cutShort(fault, codeObject("err_wconf", 1))};
+    model::PanelConfig next = panel->cfg;
     const int code = apply(block, fields, next, *number);
     if (code != 0)
-        return {200, "{\"err_wconf\":" + std::to_string(code) + '}'};
+        return {200, cutShort(fault, codeObject("err_wconf", code))};
+    if (is(fault, PanelFault::Kind::Differ))
+        alterWritten(block, next);
 
     const quint16 newNumber = quint16(next.numPPK);
     if (newNumber != *number) {
         panels.erase(*number);
-        panels[newNumber] = Panel{next, std::nullopt};
+        if (fleetOf(*number))
+            gone.insert(*number);
+        panels[newNumber] = Panel{next, std::nullopt, false};
     } else {
-        panel.cfg = next;
-        panel.pending.reset();
+        panel->cfg = next;
+        panel->pending.reset();
     }
     save(next);
-    return {200, "{\"w_conf\":1}"};
+    return {200, cutShort(fault, "{\"w_conf\":1}")};
 }
 
 int StationSim::Impl::apply(int block, const Fields& fields, model::PanelConfig& cfg, quint16 number) {
@@ -436,7 +597,7 @@ int StationSim::Impl::apply(int block, const Fields& fields, model::PanelConfig&
             int newNumber = 0;
             int port = 0;
             if (!tryStrToInt(*n, newNumber) || newNumber < 1 || newNumber > 65535 ||
-                (newNumber != number && panels.count(quint16(newNumber))))
+                (newNumber != number && known(quint16(newNumber))))
                 return kRefused;
             if (!tryStrToInt(*p, port) || !model::ranges::port.contains(port))
                 return kRefused;
@@ -509,7 +670,35 @@ void StationSim::addPanel(quint16 number, const QString& password, model::PanelC
     cfg.numPPK = number;
     cfg.pwd = password;
     std::lock_guard<std::mutex> lock(d->mutex);
-    d->panels[number] = Impl::Panel{std::move(cfg), std::nullopt};
+    d->panels[number] = Impl::Panel{std::move(cfg), std::nullopt, false};
+}
+
+void StationSim::addPanels(quint16 first, quint16 last, quint32 seed, const QString& password) {
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->fleets.push_back(Impl::Fleet{first, last, seed, password});
+    // Numbers are few next to a fleet: walk what is held, not the range.
+    for (auto it = d->panels.begin(); it != d->panels.end();)
+        it = it->first >= first && it->first <= last ? d->panels.erase(it) : std::next(it);
+    for (auto it = d->gone.begin(); it != d->gone.end();)
+        it = *it >= first && *it <= last ? d->gone.erase(it) : std::next(it);
+}
+
+std::vector<std::pair<quint16, QString>> StationSim::generatedPasswords() const {
+    std::lock_guard<std::mutex> lock(d->mutex);
+    std::set<quint16> numbers;
+    for (const Impl::Fleet& fleet : d->fleets)
+        if (fleet.password.isEmpty())
+            for (int n = fleet.first; n <= fleet.last; ++n)
+                numbers.insert(quint16(n));
+    std::vector<std::pair<quint16, QString>> out;
+    for (quint16 n : numbers) {
+        const Impl::Fleet* fleet = d->fleetOf(n);
+        const auto held = d->panels.find(n);
+        const bool own = held != d->panels.end() ? held->second.generated : !d->gone.count(n);
+        if (fleet->password.isEmpty() && own)
+            out.emplace_back(n, generatedPassword(fleet->seed, n));
+    }
+    return out;
 }
 
 bool StationSim::loadPanel(quint16 number, const QString& password, const QString& path) {
@@ -526,18 +715,24 @@ bool StationSim::loadPanel(quint16 number, const QString& password, const QStrin
 
 std::optional<model::PanelConfig> StationSim::panel(quint16 number) const {
     std::lock_guard<std::mutex> lock(d->mutex);
-    const auto it = d->panels.find(number);
-    if (it == d->panels.end())
+    if (const auto it = d->panels.find(number); it != d->panels.end())
+        return it->second.cfg;
+    const Impl::Fleet* fleet = d->fleetOf(number);
+    if (!fleet || d->gone.count(number))
         return std::nullopt;
-    return it->second.cfg;
+    return d->fleetPanel(*fleet, number);
 }
 
 std::vector<quint16> StationSim::panelNumbers() const {
     std::lock_guard<std::mutex> lock(d->mutex);
-    std::vector<quint16> out;
+    std::set<quint16> numbers;
     for (const auto& p : d->panels)
-        out.push_back(p.first);
-    return out;
+        numbers.insert(p.first);
+    for (const Impl::Fleet& fleet : d->fleets)
+        for (int n = fleet.first; n <= fleet.last; ++n)
+            if (!d->gone.count(quint16(n)))
+                numbers.insert(quint16(n));
+    return std::vector<quint16>(numbers.begin(), numbers.end());
 }
 
 StationFaults StationSim::faults() const {
@@ -567,6 +762,12 @@ bool StationSim::start(int port, const QString& host) {
     std::signal(SIGPIPE, SIG_IGN);
 
     auto server = std::make_unique<httplib::Server>();
+    server->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+    int listening = -1;
+    server->set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = int(sock);
+    });
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d->handle(req, res); };
     server->Post(".*", handler);
     server->Get(".*", handler);
@@ -584,6 +785,10 @@ bool StationSim::start(int port, const QString& host) {
         d->error = QStringLiteral("cannot listen on %1:%2").arg(host).arg(port);
         return false;
     }
+    server->set_socket_options(httplib::default_socket_options);
+    // Listening again on a listening socket only sets its backlog.
+    if (listening >= 0)
+        ::listen(listening, kListenBacklog);
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         d->stopping = false;

@@ -14,6 +14,23 @@
 
 namespace zorel8z::sim {
 
+// What one panel does wrong, whatever the rest of the station does. The station finds it by the number
+// a request names.
+struct PanelFault {
+    enum class Kind {
+        NoData,        // queries are accepted, every poll answers "no_data"
+        WrongPassword, // every password is wrong: {"err_conf":1}, {"err_wconf":1}
+        Error,         // the station reports `code`: {"err_conf":code}, {"err_wconf":code}; no write applied
+        Broken,        // block and write replies come cut short (not JSON); writes are applied
+        Hang,          // every request naming the panel is held without an answer until the station
+                       // stops (then dropped) or the client gives up
+        Unknown,       // the station does not know the panel: "err", "no_data"
+        Differ,        // writes are acknowledged but one field of the block is kept otherwise
+    };
+    Kind kind = Kind::NoData;
+    int code = 0; // Kind::Error only
+};
+
 // Ways a simulated station can misbehave; the defaults give a well-behaved station. A request meets
 // them in this order: dropped connection, slow answer, redirect, status 500, HTML page, raw reply,
 // then the endpoint itself; the cookie applies to whatever is answered, the padding to all but a raw
@@ -38,6 +55,8 @@ struct StationFaults {
     // Every request to one of these paths ("/read_config") is answered with exactly these bytes,
     // status 200, whatever the form holds and whatever the panels are.
     std::map<std::string, std::string> rawReplies;
+    // Faults of single panels, met after all of the above.
+    std::map<quint16, PanelFault> panelFaults;
 };
 
 // One request as the station saw it, and what it answered.
@@ -52,6 +71,7 @@ struct StationRequest {
     bool cookieReturned = false; // the request carried a session cookie this station had set
     std::string cookieSet;       // the cookie the answer set ("zstation=s1"), empty when none
     int status = 0;              // 0: the connection was dropped without a reply
+    bool held = false;           // held without an answer (PanelFault::Kind::Hang); logged on arrival
     std::string reply;
 
     std::string requestLine() const { return method + ' ' + target + ' ' + version; }
@@ -71,9 +91,10 @@ struct StationRequest {
 //   "/set_config1".."/set_config4"     -> {"w_conf":1} when applied, {"err_wconf":1} for a wrong
 //                   password, {"err_wconf":2} for values the panel cannot take; "err" for an unknown
 //                   panel. Writing block 1 with a new "n" renumbers the panel.
-// The server runs on threads of its own; every member may be called from any thread.
+// The server runs on threads of its own, enough of them for many clients at once (and for panels that
+// hold requests); every member may be called from any thread.
 class StationSim {
-public:
+  public:
     static constexpr const char* kCookieName = "zstation";
     // Title and heading of the page that StationFaults::htmlError answers.
     static const QString kErrorTitle;
@@ -88,6 +109,14 @@ public:
     void addPanel(quint16 number, const QString& password, model::PanelConfig cfg = model::PanelConfig());
     // The same with the configuration read from a .c8z or .json file; false: see errorString().
     bool loadPanel(quint16 number, const QString& password, const QString& path);
+    // Panels `first`..`last`, each with generatedConfig(seed, number) and `password`, or, when it is
+    // empty, generatedPassword(seed, number). Replaces the panels held under those numbers; a later
+    // addPanel() replaces one of them. A configuration is made when its panel is first used, so a
+    // large fleet costs nothing until then.
+    void addPanels(quint16 first, quint16 last, quint32 seed, const QString& password = QString());
+    // The panels of addPanels() without a password that are still held under their own number, and the
+    // password generated for each, in number order.
+    std::vector<std::pair<quint16, QString>> generatedPasswords() const;
     std::optional<model::PanelConfig> panel(quint16 number) const;
     std::vector<quint16> panelNumbers() const;
 
@@ -114,7 +143,7 @@ public:
     // The form fields of a body in their order, "+" and "%XX" decoded, the bytes read as UTF-8.
     static std::vector<std::pair<QString, QString>> parseForm(const std::string& body);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };

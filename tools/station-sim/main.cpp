@@ -11,8 +11,12 @@
 #include <QFile>
 #include <QStringConverter>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <string>
 
+using zorel8z::sim::PanelFault;
 using zorel8z::sim::StationFaults;
 using zorel8z::sim::StationSim;
 
@@ -40,6 +44,63 @@ void addPanel(StationSim& sim, const QString& arg) {
     } else if (!sim.loadPanel(quint16(number), password, arg.mid(second + 1))) {
         die(sim.errorString());
     }
+}
+
+// FIRST-LAST[:PASSWORD]: a fleet of generated panels.
+void addPanels(StationSim& sim, const QString& arg, quint32 seed) {
+    const qsizetype colon = arg.indexOf(QLatin1Char(':'));
+    const QString range = colon < 0 ? arg : arg.left(colon);
+    const qsizetype dash = range.indexOf(QLatin1Char('-'));
+    bool firstOk = false;
+    bool lastOk = false;
+    const int first = range.left(dash).toInt(&firstOk);
+    const int last = range.mid(dash + 1).toInt(&lastOk);
+    if (dash < 0 || !firstOk || !lastOk)
+        die(QStringLiteral("--panels wants FIRST-LAST[:PASSWORD], not ") + arg);
+    if (first < 1 || last > 65535 || first > last)
+        die(QStringLiteral("--panels: the numbers must be 1..65535, the first not above the last, in ") +
+            arg);
+    const QString password = colon < 0 ? QString() : arg.mid(colon + 1);
+    if (colon >= 0 && (password.isEmpty() || password.size() > 6))
+        die(QStringLiteral("--panels: the password must have 1 to 6 characters in ") + arg);
+    sim.addPanels(quint16(first), quint16(last), seed, password);
+}
+
+// N:KIND for a panel the station holds; one fault per panel.
+void addFault(StationFaults& faults, const StationSim& sim, const QString& arg) {
+    const qsizetype colon = arg.indexOf(QLatin1Char(':'));
+    bool ok = false;
+    const int number = arg.left(colon).toInt(&ok);
+    if (colon < 0 || !ok)
+        die(QStringLiteral("--fault wants N:KIND, not ") + arg);
+    if (number < 1 || number > 65535 || !sim.panel(quint16(number)))
+        die(QStringLiteral("--fault: no panel %1 in ").arg(number) + arg);
+    if (faults.panelFaults.count(quint16(number)))
+        die(QStringLiteral("--fault: panel %1 has a fault already").arg(number));
+    const QString kind = arg.mid(colon + 1);
+    using Kind = PanelFault::Kind;
+    static const std::pair<const char*, Kind> kKinds[] = {
+        {"no-data", Kind::NoData},  {"wrong-password", Kind::WrongPassword},
+        {"broken", Kind::Broken},   {"hang", Kind::Hang},
+        {"unknown", Kind::Unknown}, {"differ", Kind::Differ},
+    };
+    PanelFault fault;
+    if (kind.startsWith(QLatin1String("error:"))) {
+        fault.kind = Kind::Error;
+        fault.code = kind.mid(6).toInt(&ok);
+        // 1 is the panel's refusal (wrong-password), 0 no failure at all.
+        if (!ok || fault.code < 2)
+            die(QStringLiteral("--fault: error:N wants a code from 2 up, not ") + arg);
+    } else {
+        const auto* it = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                      [&](const auto& k) { return kind == QLatin1String(k.first); });
+        if (it == std::end(kKinds))
+            die(QStringLiteral("--fault: KIND is one of no-data, wrong-password, error:N, broken, hang, "
+                               "unknown, differ, not ") +
+                kind);
+        fault.kind = it->second;
+    }
+    faults.panelFaults[quint16(number)] = fault;
 }
 
 // The whole content of a file an option names, as bytes.
@@ -70,6 +131,16 @@ int main(int argc, char** argv) {
         "A panel: number, remote password and optionally a .c8z or .json configuration (else factory "
         "values). Repeatable; default 1:123456.",
         "N:PASSWORD[:FILE]");
+    opt("panels",
+        "Panels FIRST..LAST with configurations generated from the seed and each number; with PASSWORD "
+        "all have it, else each a generated one, printed as \"N PASSWORD\" after the URL. Repeatable; "
+        "a --panel of the same number replaces one.",
+        "FIRST-LAST[:PASSWORD]");
+    opt("seed", "Seed of the generated configurations and passwords (default 1).", "S");
+    opt("fault",
+        "A fault of panel N: no-data, wrong-password, error:CODE, broken, hang, unknown or differ. "
+        "Repeatable, one per panel.",
+        "N:KIND");
     opt("save", "After every applied write save the panel to DIR/panel-N.json.", "DIR");
     opt("no-data", "Answer \"no_data\" to N polls after a query before the block (default 1).", "N");
     opt("no-data-forever", "Answer \"no_data\" to every poll.");
@@ -101,10 +172,20 @@ int main(int argc, char** argv) {
         die(QStringLiteral("unexpected argument ") + parser.positionalArguments().first());
 
     StationSim sim;
+    quint32 seed = 1;
+    if (parser.isSet(QStringLiteral("seed"))) {
+        bool ok = false;
+        seed = parser.value(QStringLiteral("seed")).toUInt(&ok);
+        if (!ok)
+            die(QStringLiteral("--seed wants a number from 0 to 4294967295"));
+    }
+    const QStringList fleets = parser.values(QStringLiteral("panels"));
+    for (const QString& arg : fleets)
+        addPanels(sim, arg, seed);
     const QStringList panels = parser.values(QStringLiteral("panel"));
     for (const QString& arg : panels)
         addPanel(sim, arg);
-    if (panels.isEmpty())
+    if (panels.isEmpty() && fleets.isEmpty())
         sim.addPanel(1, QStringLiteral("123456"));
     if (parser.isSet(QStringLiteral("save"))) {
         const QString dir = parser.value(QStringLiteral("save"));
@@ -153,6 +234,8 @@ int main(int argc, char** argv) {
             die(QStringLiteral("--raw-reply wants PATH=FILE with PATH starting with /, not ") + arg);
         f.rawReplies[arg.left(eq).toStdString()] = fileBytes(QStringLiteral("--raw-reply"), arg.mid(eq + 1));
     }
+    for (const QString& arg : parser.values(QStringLiteral("fault")))
+        addFault(f, sim, arg);
     sim.setFaults(f);
     if (!parser.isSet(QStringLiteral("quiet")))
         sim.setEcho(stderr);
@@ -165,7 +248,13 @@ int main(int argc, char** argv) {
     if (!sim.start(port))
         die(sim.errorString());
 
+    // The URL first: whoever starts the tool reads it before anything else.
     print(stdout, sim.url());
+    std::string passwords;
+    for (const auto& [number, password] : sim.generatedPasswords())
+        passwords += std::to_string(number) + ' ' + password.toStdString() + '\n';
+    std::fwrite(passwords.data(), 1, passwords.size(), stdout);
+    std::fflush(stdout);
     const int rc = app.exec();
     sim.stop();
     return rc;
