@@ -24,6 +24,14 @@ install(FILES packaging/zorel8z-configurator.desktop DESTINATION ${CMAKE_INSTALL
 install(FILES packaging/zorel8z-configurator.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME zorel8z-configurator.xml COMPONENT app)
 
+# A nightly backup of a group of the panel book, as systemd user units: installed, enabled by no one
+# until the installer asks for it (docs/jobs.md).
+if(UNIX AND NOT APPLE)
+  install(FILES packaging/systemd/zorel8z-backup@.service packaging/systemd/zorel8z-backup@.timer
+          DESTINATION lib/systemd/user COMPONENT app)
+  install(FILES docs/jobs.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT app)
+endif()
+
 # The manual pages (the tool's made from its own usage text), the changelog and the package's notes,
 # compressed as Debian keeps them.
 set(_zorel_docs ${CMAKE_BINARY_DIR}/package-docs)

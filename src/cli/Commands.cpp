@@ -3,6 +3,7 @@
 #include "cli/BookCommands.h"
 #include "cli/CsvCommands.h"
 #include "cli/FileCommands.h"
+#include "cli/FleetCommands.h"
 #include "cli/PanelCommands.h"
 #include "cli/RecordCommands.h"
 #include "cli/StationCommands.h"
@@ -89,6 +90,20 @@ const std::vector<Command>& commands() {
              "template save NAME FILE [--pages network,users,zones,params,keys] | template list [--json]\n"
              "     | template apply NAME FILE -o OUT | template remove NAME"),
          QStringLiteral("шаблони: зберегти сторінки FILE, список, застосувати (друкує зміни), видалити")},
+        {QStringLiteral("fleet"), fleetCommand,
+         QStringLiteral(
+             "fleet read --server IP:PORT (--panels LIST | --group NAME | --resume REPORT) [--jobs N]\n"
+             "     [--report FILE.json] [--password P|-]"),
+         QStringLiteral("зчитати блоки 1-4 багатьох ППК через ПЦС (N одночасно, типово 4)\n"
+                        "до історії книги; LIST: 1201-1250,1305")},
+        {QStringLiteral("fleet"), fleetCommand,
+         QStringLiteral("fleet drift (--panels LIST | --group NAME) [--json]"),
+         QStringLiteral("ППК, останнє зчитування яких відрізняється від затвердженого (код 1)")},
+        {QStringLiteral("fleet"), fleetCommand,
+         QStringLiteral("fleet write --server IP:PORT --template NAME (--panels LIST | --group NAME)\n"
+                        "     [--jobs N] [--report FILE.json] [--dry-run] [--password P|-]"),
+         QStringLiteral("застосувати шаблон: зчитати, записати змінені блоки, зчитати\n"
+                        "назад і порівняти; --dry-run лише показує зміни")},
         {QStringLiteral("check"), checkCommand,
          QStringLiteral("check --port DEV | --server IP:PORT [--panel N --password P]"),
          QStringLiteral("перевірити з'єднання крок за кроком (нічого не записує)")},
