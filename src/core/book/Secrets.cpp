@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#ifdef ZOREL_SEAL_WITH_OPENSSL
 #include <openssl/evp.h>
+#endif
 
 #include <memory>
 
@@ -21,13 +23,15 @@ constexpr int kNonceBytes = 12;
 constexpr int kTagBytes = 16;
 const QString kPrefix = QStringLiteral("gcm1:");
 
+#ifdef ZOREL_SEAL_WITH_OPENSSL
 struct CipherFree {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
 using Cipher = std::unique_ptr<EVP_CIPHER_CTX, CipherFree>;
+#endif
 
 // The key, made on first use when `make`; empty when there is none (and `error` says why).
-QByteArray loadKey(bool make, QString* error) {
+[[maybe_unused]] QByteArray loadKey(bool make, QString* error) {
     const QString path = keyPath();
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
@@ -72,6 +76,7 @@ QString keyPath() {
     return QDir(dataFolder()).filePath(QStringLiteral("book.key"));
 }
 
+#ifdef ZOREL_SEAL_WITH_OPENSSL
 QString encrypt(const QString& plain, QString* error) {
     const QByteArray key = loadKey(true, error);
     if (key.isEmpty())
@@ -145,5 +150,21 @@ std::optional<QString> decrypt(const QString& sealed, QString* error) {
     out.resize(total);
     return QString::fromUtf8(out);
 }
+
+#else
+// A build without the shared book's driver has nothing to seal: a password is kept only in a shared
+// book, which such a build cannot open.
+QString encrypt(const QString&, QString* error) {
+    if (error)
+        *error = texts::kNoDriver.arg(QStringLiteral("QPSQL"));
+    return {};
+}
+
+std::optional<QString> decrypt(const QString&, QString* error) {
+    if (error)
+        *error = texts::kNoDriver.arg(QStringLiteral("QPSQL"));
+    return std::nullopt;
+}
+#endif
 
 } // namespace zorel8z::book::secrets
