@@ -23,6 +23,11 @@
 #include <QUrlQuery>
 #include <QVariant>
 
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace zorel8z::book {
 
 namespace {
@@ -243,6 +248,12 @@ QString Book::systemUser() {
         name = qEnvironmentVariable("USERNAME");
     if (name.isEmpty())
         name = qEnvironmentVariable("LOGNAME");
+#ifndef _WIN32
+    // A service or a cron job may run without these: the account itself names the operator.
+    if (name.isEmpty())
+        if (const passwd* pw = ::getpwuid(::geteuid()))
+            name = QString::fromLocal8Bit(pw->pw_name);
+#endif
     return name;
 }
 
