@@ -215,7 +215,7 @@ int runFleet(const Command& self, const QStringList& args, bool write) {
             targets.noPassword.end()) {
             jobs::PanelResult r;
             r.panel = t.panel;
-            r.result = jobs::Result::Refused;
+            r.result = jobs::Result::NoPassword;
             r.message =
                 QStringLiteral("Немає пароля ППК: збережіть його в книзі (book edit --password) або вкажіть "
                                "--password чи ZOREL8Z_PASSWORD.");

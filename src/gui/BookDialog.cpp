@@ -1,11 +1,14 @@
 #include "BookDialog.h"
 
 #include "DialogSupport.h"
+#include "JobTemplateDialog.h"
+#include "MainMenus.h"
 #include "PageChoiceDialog.h"
 
 #include "records/Journal.h"
 #include "rules/RemoteMode.h"
 
+#include <QCheckBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -40,13 +43,18 @@ constexpr int kEntryRole = Qt::UserRole + 1;
 } // namespace
 
 BookDialog::BookDialog(book::Book& book, Window window, QWidget* parent)
-    : QDialog(parent), m_book(book), m_window(std::move(window)) {
+    : QDialog(parent), m_book(&book), m_window(std::move(window)) {
     dialogs::setUp(this, QStringLiteral("dlgBook"), texts::kBookTitle);
     auto* layout = new QVBoxLayout(this);
-    auto* where = new QLabel(texts::kBookAt.arg(book::Book::shown(m_book.location())));
-    where->setObjectName(QStringLiteral("lblBookLocation"));
-    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(where);
+    auto* top = new QHBoxLayout;
+    m_location = new QLabel(texts::kBookAt.arg(book::Book::shown(m_book->location())));
+    m_location->setObjectName(QStringLiteral("lblBookLocation"));
+    m_location->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_settingsButton = dialogs::button(QStringLiteral("btnBookSettings"), texts::kMenuBookSettings);
+    top->addWidget(m_location, 1);
+    top->addWidget(m_settingsButton);
+    layout->addLayout(top);
+    connect(m_settingsButton, &QPushButton::clicked, this, &BookDialog::settingsAsked);
     buildSites(layout);
     buildHistory(layout);
     auto* buttons = new QDialogButtonBox;
@@ -71,7 +79,17 @@ void BookDialog::buildSites(QBoxLayout* layout) {
     m_sites->setObjectName(QStringLiteral("tvSites"));
     m_sites->setHeaderLabels({QStringLiteral("№ ППК"), QStringLiteral("Назва"), QStringLiteral("Адреса")});
     m_sites->setRootIsDecorated(true);
+    // Several sites at once for a job: Ctrl and Shift with the clicks.
+    m_sites->setSelectionMode(QAbstractItemView::ExtendedSelection);
     left->addWidget(m_sites, 1);
+    auto* jobButtons = new QHBoxLayout;
+    m_readChosenButton = dialogs::button(QStringLiteral("btnReadChosen"), QStringLiteral("Зчитати вибрані"));
+    m_templateChosenButton = dialogs::button(QStringLiteral("btnApplyTemplateChosen"),
+                                             QStringLiteral("Застосувати шаблон до вибраних"));
+    jobButtons->addWidget(m_readChosenButton);
+    jobButtons->addWidget(m_templateChosenButton);
+    jobButtons->addStretch(1);
+    left->addLayout(jobButtons);
     row->addLayout(left, 3);
 
     auto* right = new QVBoxLayout;
@@ -89,6 +107,17 @@ void BookDialog::buildSites(QBoxLayout* layout) {
     // Tab moves on, as in the other fields.
     m_notes->setTabChangesFocus(true);
     m_notes->setMaximumHeight(80);
+    m_password = lineEdit(QStringLiteral("edSitePassword"), model::widths::pwd);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setMinimumWidth(90);
+    m_keepPassword = new QCheckBox(QStringLiteral("Зберегти в книзі"));
+    m_keepPassword->setObjectName(QStringLiteral("cbSitePasswordKeep"));
+    m_passwordState = new QLabel;
+    m_passwordState->setObjectName(QStringLiteral("lblSitePasswordState"));
+    auto* passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(m_password, 1);
+    passwordRow->addWidget(m_keepPassword);
+    passwordRow->addWidget(m_passwordState);
     form->addRow(QStringLiteral("№ ППК в ПЦС:"), m_number);
     form->addRow(QStringLiteral("Серійний номер:"), m_serial);
     form->addRow(QStringLiteral("Назва:"), m_name);
@@ -96,6 +125,7 @@ void BookDialog::buildSites(QBoxLayout* layout) {
     form->addRow(QStringLiteral("Контакт:"), m_contact);
     form->addRow(QStringLiteral("Група:"), m_group);
     form->addRow(QStringLiteral("Нотатки:"), m_notes);
+    form->addRow(QStringLiteral("Пароль віддаленого конфігурування:"), passwordRow);
     right->addLayout(form);
     auto* siteButtons = new QHBoxLayout;
     m_saveButton = dialogs::button(QStringLiteral("btnSiteSave"), texts::kSave);
@@ -106,12 +136,40 @@ void BookDialog::buildSites(QBoxLayout* layout) {
     siteButtons->addWidget(m_removeButton);
     siteButtons->addStretch(1);
     right->addLayout(siteButtons);
+    m_toWindowButton =
+        dialogs::button(QStringLiteral("btnSiteToWindow"), QStringLiteral("Номер і пароль у вікно"));
+    m_toWindowButton->setToolTip(
+        QStringLiteral("№ ППК і збережений пароль — у поля вікна для роботи через ПЦС"));
+    auto* windowRow = new QHBoxLayout;
+    windowRow->addWidget(m_toWindowButton);
+    windowRow->addStretch(1);
+    right->addLayout(windowRow);
     right->addStretch(1);
     row->addLayout(right, 2);
     layout->addLayout(row, 3);
 
     connect(m_search, &QLineEdit::textChanged, this, [this] { fillSites(m_panel); });
     connect(m_sites, &QTreeWidget::currentItemChanged, this, &BookDialog::siteChosen);
+    connect(m_sites, &QTreeWidget::itemSelectionChanged, this, &BookDialog::refreshButtons);
+    // Typing a password means keeping it; the box may still be unticked before saving.
+    connect(m_password, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!text.isEmpty())
+            m_keepPassword->setChecked(true);
+    });
+    connect(m_readChosenButton, &QPushButton::clicked, this, [this] {
+        const std::vector<int> panels = chosenSites();
+        if (!panels.empty())
+            emit jobAsked(JobRequest{panels, std::nullopt, false});
+    });
+    connect(m_templateChosenButton, &QPushButton::clicked, this, &BookDialog::onApplyTemplateChosen);
+    connect(m_toWindowButton, &QPushButton::clicked, this, [this] {
+        if (!m_panel || m_adding || !m_hasPassword || !m_window.remoteMode || !m_window.remoteMode())
+            return;
+        const int panel = *m_panel;
+        // As an opened entry does: the window shows what was taken.
+        accept();
+        emit takeSiteAsked(panel);
+    });
     connect(m_saveButton, &QPushButton::clicked, this, &BookDialog::onSave);
     connect(m_addButton, &QPushButton::clicked, this, &BookDialog::onAdd);
     connect(m_removeButton, &QPushButton::clicked, this, &BookDialog::onRemove);
@@ -172,11 +230,36 @@ void BookDialog::reload() {
         fillHistory();
 }
 
+void BookDialog::setBook(book::Book& book) {
+    m_book = &book;
+    m_location->setText(texts::kBookAt.arg(book::Book::shown(m_book->location())));
+    m_panel.reset();
+    m_adding = false;
+    {
+        const QSignalBlocker blocker(m_sites);
+        m_sites->clearSelection();
+    }
+    fillSites(std::nullopt);
+    clearSite();
+}
+
+std::vector<int> BookDialog::chosenSites() const {
+    std::vector<int> out;
+    for (int g = 0; g < m_sites->topLevelItemCount(); ++g) {
+        const QTreeWidgetItem* group = m_sites->topLevelItem(g);
+        for (int k = 0; k < group->childCount(); ++k)
+            if (group->child(k)->isSelected())
+                out.push_back(group->child(k)->data(0, kPanelRole).toInt());
+    }
+    return out;
+}
+
 void BookDialog::fillSites(std::optional<int> select) {
+    const std::vector<int> kept = chosenSites();
     const QSignalBlocker blocker(m_sites);
     m_sites->clear();
     const QString text = m_search->text().trimmed();
-    const std::vector<book::Site> sites = text.isEmpty() ? m_book.sites() : m_book.find(text);
+    const std::vector<book::Site> sites = text.isEmpty() ? m_book->sites() : m_book->find(text);
     // The book gives them by group: a group's item is made at its first site.
     QTreeWidgetItem* group = nullptr;
     QString groupName;
@@ -195,9 +278,20 @@ void BookDialog::fillSites(std::optional<int> select) {
     }
     m_sites->expandAll();
     m_sites->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The sites chosen for a job stay chosen while they are listed, and only they: the current site
+    // may be one Ctrl+click took out.
     if (chosen)
-        m_sites->setCurrentItem(chosen);
-    auto* completer = new QCompleter(m_book.groups(), m_group);
+        m_sites->setCurrentItem(
+            chosen, 0, kept.empty() ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+    for (int g = 0; g < m_sites->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* groupItem = m_sites->topLevelItem(g);
+        for (int k = 0; k < groupItem->childCount(); ++k)
+            if (std::find(kept.begin(), kept.end(), groupItem->child(k)->data(0, kPanelRole).toInt()) !=
+                kept.end())
+                groupItem->child(k)->setSelected(true);
+    }
+    refreshButtons();
+    auto* completer = new QCompleter(m_book->groups(), m_group);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     // The field deletes the completer this one replaces: it is its parent.
     m_group->setCompleter(completer);
@@ -210,7 +304,7 @@ void BookDialog::siteChosen(QTreeWidgetItem* item) {
 }
 
 void BookDialog::loadSite(int panel) {
-    const std::optional<book::Site> site = m_book.site(panel);
+    const std::optional<book::Site> site = m_book->site(panel);
     m_adding = false;
     if (!site) {
         m_panel.reset();
@@ -227,7 +321,15 @@ void BookDialog::loadSite(int panel) {
     m_contact->setText(site->contact);
     m_group->setText(site->group);
     m_notes->setPlainText(site->notes);
+    m_hasPassword = site->hasPassword;
+    showPassword(m_hasPassword);
     fillHistory();
+}
+
+void BookDialog::showPassword(bool kept) {
+    m_password->clear();
+    m_keepPassword->setChecked(kept);
+    m_passwordState->setText(kept ? texts::kPasswordKept : texts::kPasswordNotKept);
 }
 
 void BookDialog::clearSite() {
@@ -235,6 +337,9 @@ void BookDialog::clearSite() {
     for (QLineEdit* edit : {m_serial, m_name, m_address, m_contact, m_group})
         edit->clear();
     m_notes->clear();
+    m_hasPassword = false;
+    showPassword(false);
+    m_passwordState->clear();
     fillHistory();
 }
 
@@ -243,7 +348,7 @@ void BookDialog::fillHistory() {
     const qint64 keep = before ? before->id : 0;
     const QSignalBlocker blocker(m_historyTree);
     m_historyTree->clear();
-    m_history = (m_panel && !m_adding) ? m_book.history(*m_panel) : std::vector<book::Entry>();
+    m_history = (m_panel && !m_adding) ? m_book->history(*m_panel) : std::vector<book::Entry>();
     QTreeWidgetItem* chosen = nullptr;
     for (size_t i = 0; i < m_history.size(); ++i) {
         const book::Entry& e = m_history[i];
@@ -291,6 +396,14 @@ void BookDialog::refreshButtons() {
     m_approveButton->setEnabled(config && site && !entry->approved);
     m_note->setEnabled(entry != nullptr);
     m_noteButton->setEnabled(entry != nullptr);
+    m_password->setEnabled(site || m_adding);
+    m_keepPassword->setEnabled(site || m_adding);
+    const bool remote = m_window.remoteMode && m_window.remoteMode();
+    m_toWindowButton->setVisible(remote);
+    m_toWindowButton->setEnabled(remote && site && m_hasPassword);
+    const bool several = !chosenSites().empty();
+    m_readChosenButton->setEnabled(several);
+    m_templateChosenButton->setEnabled(several);
 }
 
 void BookDialog::onSave() {
@@ -304,7 +417,10 @@ void BookDialog::onSave() {
         site.contact = m_contact->text().trimmed();
         site.group = m_group->text().trimmed();
         site.notes = m_notes->toPlainText().trimmed();
-        const book::Result result = m_book.addSite(site);
+        std::optional<QString> password;
+        if (m_keepPassword->isChecked() && !m_password->text().isEmpty())
+            password = m_password->text();
+        const book::Result result = m_book->addSite(site, password);
         if (!result.ok()) {
             warn(result.message);
             return;
@@ -323,7 +439,13 @@ void BookDialog::onSave() {
     change.contact = m_contact->text().trimmed();
     change.group = m_group->text().trimmed();
     change.notes = m_notes->toPlainText().trimmed();
-    const book::Result result = m_book.editSite(panel, change, m_revision);
+    // A new password when one was typed and is to be kept; an empty one forgets the kept one; an
+    // untouched field leaves it as it is.
+    if (m_keepPassword->isChecked() && !m_password->text().isEmpty())
+        change.password = m_password->text();
+    else if (!m_keepPassword->isChecked() && m_hasPassword)
+        change.password = QString();
+    const book::Result result = m_book->editSite(panel, change, m_revision);
     if (!result.ok())
         warn(result.message);
     // Saved, or changed by someone else meanwhile: the fields show what the book holds now.
@@ -341,9 +463,32 @@ void BookDialog::onAdd() {
     clearSite();
     m_number->setReadOnly(false);
     m_number->setValue(std::max(1, m_window.panelNumber()));
+    m_passwordState->setText(texts::kPasswordNotKept);
     m_number->setFocus();
     m_number->selectAll();
     refreshButtons();
+}
+
+void BookDialog::onApplyTemplateChosen() {
+    const std::vector<int> panels = chosenSites();
+    if (panels.empty())
+        return;
+    const std::vector<book::Template> templates = m_book->templates();
+    if (templates.empty()) {
+        warn(texts::kNoTemplates);
+        return;
+    }
+    auto* dialog = new JobTemplateDialog(templates, int(panels.size()), this);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, panels] {
+        const QString name = dialog->chosenName();
+        const std::optional<book::Template> chosen = m_book->templateNamed(name);
+        if (!chosen) {
+            warn(book::texts::kNoTemplate.arg(name));
+            return;
+        }
+        emit jobAsked(JobRequest{panels, chosen, dialog->dryRun()});
+    });
+    dialog->open();
 }
 
 void BookDialog::onRemove() {
@@ -351,7 +496,7 @@ void BookDialog::onRemove() {
         return;
     const int panel = *m_panel;
     dialogs::ask(this, texts::kRemoveSiteAsk.arg(panel).arg(m_name->text()), texts::kRemove, [this, panel] {
-        const book::Result result = m_book.removeSite(panel);
+        const book::Result result = m_book->removeSite(panel);
         if (!result.ok())
             warn(result.message);
         loadSite(panel);
@@ -369,7 +514,7 @@ const book::Entry* BookDialog::chosenEntry() const {
 
 bool BookDialog::entryConfig(const book::Entry& entry, model::PanelConfig& config) {
     QString error;
-    if (m_book.config(entry.id, config, &error))
+    if (m_book->config(entry.id, config, &error))
         return true;
     warn(error);
     return false;
@@ -422,10 +567,10 @@ void BookDialog::onApprove() {
     const book::Entry* entry = chosenEntry();
     if (!entry || !m_panel)
         return;
-    const book::Result result = m_book.approve(*m_panel, entry->id);
+    const book::Result result = m_book->approve(*m_panel, entry->id);
     if (!result.ok()) {
         warn(result.message);
-    } else if (const std::optional<book::Site> site = m_book.site(*m_panel);
+    } else if (const std::optional<book::Site> site = m_book->site(*m_panel);
                site && site->revision == m_revision + 1) {
         // The approval is the site's only change since its fields were loaded: saving them later is
         // no conflict with it.
@@ -438,7 +583,7 @@ void BookDialog::onSaveNote() {
     const book::Entry* entry = chosenEntry();
     if (!entry)
         return;
-    const book::Result result = m_book.setNote(entry->id, m_note->text().trimmed());
+    const book::Result result = m_book->setNote(entry->id, m_note->text().trimmed());
     if (!result.ok())
         warn(result.message);
     fillHistory();
@@ -459,5 +604,9 @@ const QString kNoGroup = QStringLiteral("(без групи)");
 const QString kRemoveSiteAsk = QStringLiteral("Видалити з книги об'єкт № %1 «%2»?");
 const QString kApproved = QStringLiteral("Затверджена конфігурація");
 const QString kChangedFields = QStringLiteral("Змінені поля");
+const QString kPasswordKept = QStringLiteral("збережено");
+const QString kPasswordNotKept = QStringLiteral("не збережено");
+const QString kNoTemplates =
+    QStringLiteral("У книзі ще немає шаблонів: збережіть вікно як шаблон у «Файл → Шаблони…».");
 
 } // namespace zorel8z::gui::texts

@@ -87,6 +87,14 @@ void ConfigStrips::showMode(bool remote) {
     m_stationStrip->setVisible(remote);
 }
 
+void ConfigStrips::takeStation(int panel, const QString& password) {
+    // The number's own rules run as for a typed one (the network page follows).
+    m_stationPanelBox->setValue(panel);
+    m_context.state.station.panel = m_stationPanelBox->value();
+    m_stationPasswordEdit->setText(password);
+    m_context.state.station.password = password;
+}
+
 void ConfigStrips::fillIdentity() {
     m_serialNumberLabel->setText(m_context.config.serialNumber);
     m_firmwareLabel->setText(m_context.config.firmwareVersion);

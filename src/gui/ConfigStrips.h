@@ -23,6 +23,8 @@ class ConfigStrips : public QObject {
     void connectControls();
     void showMode(bool remote);
     void fillIdentity();
+    // A panel's number at the station and its password into the station's fields, as if typed there.
+    void takeStation(int panel, const QString& password);
 
   signals:
     // The user changed the panel's number at the station: the network page shows what follows.

@@ -31,7 +31,8 @@ QPushButton* button(const QString& name, const QString& text) {
     return b;
 }
 
-void ask(QWidget* parent, const QString& text, const QString& yesText, std::function<void()> yes) {
+void ask(QWidget* parent, const QString& text, const QString& yesText, std::function<void()> yes,
+         const QString& noText) {
     auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(), text,
                                 QMessageBox::NoButton, parent);
     box->setObjectName(QStringLiteral("dlgQuestion"));
@@ -39,7 +40,8 @@ void ask(QWidget* parent, const QString& text, const QString& yesText, std::func
     box->setWindowModality(Qt::WindowModal);
     QPushButton* yesButton = box->addButton(yesText, QMessageBox::AcceptRole);
     yesButton->setObjectName(QStringLiteral("btnYes"));
-    QPushButton* noButton = box->addButton(texts::kCancel, QMessageBox::RejectRole);
+    QPushButton* noButton =
+        box->addButton(noText.isEmpty() ? texts::kCancel : noText, QMessageBox::RejectRole);
     noButton->setObjectName(QStringLiteral("btnNo"));
     // Enter alone never destroys anything.
     box->setDefaultButton(noButton);

@@ -34,9 +34,10 @@ QPushButton* closeButton(QDialog* dialog, QDialogButtonBox* box);
 QPushButton* button(const QString& name, const QString& text);
 
 // Asks `text` in a window-modal box over `parent` ("dlgQuestion", with "btnYes" saying `yesText` and
-// "btnNo" cancelling), without a nested event loop; `yes` runs once the user has said yes. The box
-// goes with `parent`, and `yes` with it.
-void ask(QWidget* parent, const QString& text, const QString& yesText, std::function<void()> yes);
+// "btnNo" cancelling, saying `noText` or "Скасувати"), without a nested event loop; `yes` runs once
+// the user has said yes. The box goes with `parent`, and `yes` with it.
+void ask(QWidget* parent, const QString& text, const QString& yesText, std::function<void()> yes,
+         const QString& noText = QString());
 
 } // namespace dialogs
 

@@ -30,6 +30,8 @@ MainMenus::MainMenus(QMenuBar* bar) {
     bookAction->setObjectName(QStringLiteral("miBook"));
     templatesAction = fileMenu->addAction(texts::kMenuTemplates);
     templatesAction->setObjectName(QStringLiteral("miTemplates"));
+    bookSettingsAction = fileMenu->addAction(texts::kMenuBookSettings);
+    bookSettingsAction->setObjectName(QStringLiteral("miBookSettings"));
     fileMenu->addSeparator()->setObjectName(QStringLiteral("miCsvSeparator"));
     usersCsvExportAction = fileMenu->addAction(art::glyph(art::Glyph::Export), texts::kMenuUsersCsvExport);
     usersCsvExportAction->setObjectName(QStringLiteral("miUsersCsvExport"));
@@ -116,6 +118,7 @@ const QString kMenuCheck = QStringLiteral("Перевірити з'єднанн�
 const QString kMenuSheet = QStringLiteral("Паспорт конфігурації (PDF)…");
 const QString kMenuJournal = QStringLiteral("Журнал");
 const QString kMenuBook = QStringLiteral("Книга об'єктів…");
+const QString kMenuBookSettings = QStringLiteral("Налаштування книги…");
 const QString kMenuTemplates = QStringLiteral("Шаблони…");
 const QString kMenuUsersCsvExport = QStringLiteral("Користувачі в CSV…");
 const QString kMenuUsersCsvImport = QStringLiteral("Користувачі з CSV…");

@@ -21,6 +21,7 @@ extern const QString kMenuSheet;
 extern const QString kMenuJournal;
 extern const QString kMenuBook;
 extern const QString kMenuTemplates;
+extern const QString kMenuBookSettings;
 extern const QString kMenuUsersCsvExport;
 extern const QString kMenuUsersCsvImport;
 extern const QString kMenuKeysCsvExport;
@@ -37,6 +38,7 @@ struct MainMenus {
     QAction* archiveAction = nullptr;
     QAction* bookAction = nullptr;
     QAction* templatesAction = nullptr;
+    QAction* bookSettingsAction = nullptr;
     QAction* usersCsvExportAction = nullptr;
     QAction* usersCsvImportAction = nullptr;
     QAction* keysCsvExportAction = nullptr;

@@ -52,6 +52,19 @@ BookSettings readBookSettings() {
             store.value(settings::kBookOperator).toString().trimmed()};
 }
 
+void writeBookSettings(const BookSettings& book) {
+    QSettings store(settings::kOrganisation, settings::kApplication);
+    const std::pair<const QString&, const QString&> values[] = {{settings::kBookLocation, book.location},
+                                                                {settings::kBookOperator, book.operatorName}};
+    for (const auto& [key, value] : values) {
+        if (value.trimmed().isEmpty())
+            store.remove(key);
+        else
+            store.setValue(key, value.trimmed());
+    }
+    store.sync();
+}
+
 int panelPortIndex(int stored, int count) {
     if (stored >= 0 && stored < count)
         return stored;

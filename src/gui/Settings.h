@@ -39,13 +39,15 @@ bool readVerifyAfterWrite();
 void writeVerifyAfterWrite(bool on);
 
 // The panel book the window records into: where it is (empty: the default, unless ZOREL8Z_BOOK says
-// otherwise) and whom its history names (empty: the system user). Set by hand in the store; read at
-// start.
+// otherwise) and whom its history names (empty: the system user). Read at start; written when the
+// installer chooses another book and it opens.
 struct BookSettings {
     QString location;
     QString operatorName;
 };
 BookSettings readBookSettings();
+// An empty value removes the stored one: the default stands again.
+void writeBookSettings(const BookSettings& book);
 
 // The panel-port entry to choose at start: the stored position when the list has it, else the last
 // entry, else none (-1).

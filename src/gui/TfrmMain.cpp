@@ -81,6 +81,7 @@ TfrmMain::TfrmMain(WindowOptions options, QWidget* parent) : QMainWindow(parent)
     m_remoteCommands = std::make_unique<remote::RemoteCommands>(m_config, m_state, *http, *m_remoteTap,
                                                                 *m_watchdog, options.remoteTimings);
     m_delayCheckMs = options.usbTimings.delayCheckMs;
+    m_watchdogMs = options.usbTimings.watchdogMs;
     m_remoteTimings = options.remoteTimings;
     m_writeVerifier =
         std::make_unique<usb::WriteVerifier>(*m_usbCommands, m_state, *m_usbTap, m_delayCheckMs);
@@ -307,6 +308,10 @@ void TfrmMain::restoreStoredChoices() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (closeWaitsForJobs()) {
+        event->ignore();
+        return;
+    }
     storeChoices();
     QMainWindow::closeEvent(event);
 }

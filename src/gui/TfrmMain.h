@@ -38,6 +38,7 @@ class WriteVerifier;
 
 namespace zorel8z::gui {
 
+class BookDialog;
 class CheckDialog;
 class ConfigStrips;
 class KeysPage;
@@ -176,6 +177,8 @@ class TfrmMain : public QMainWindow {
 
     // The panel book, its templates and the users' and keys' CSV files (TfrmMainBook.cpp).
     void setUpBook();
+    // Every operation goes to the book the window records into now.
+    void installBookSink();
     void connectBook();
     // The book, opened on first use; nullptr, after telling the user why, when it cannot be opened.
     book::Book* openBook();
@@ -185,12 +188,26 @@ class TfrmMain : public QMainWindow {
     void compareWithBookEntry(const book::Entry& entry, const model::PanelConfig& there, QWidget* over);
     void restoreBookPages(const model::PanelConfig& there, const std::vector<rules::Page>& pages);
     void applyTemplate(const book::Template& chosen);
+    // Where the book is and who the operator is, over `over` (the book dialog, told of the new book).
+    void onBookSettings(QWidget* over, BookDialog* dialog);
+    // Another book: used from now on and kept in the settings once it opens; nullptr, after telling
+    // the installer why, when it does not (the book in use stays).
+    book::Book* changeBook(const QString& location, const QString& operatorName);
+    // The site's number and stored password into the station fields.
+    void takeSiteIntoWindow(int panel);
     // `pages` of the window now hold `there`'s values: the pages that changed are marked as edits
     // mark them, and the rules' references follow.
     void takeIntoWindow(const model::PanelConfig& there, const std::vector<rules::Page>& pages);
     enum class Roster { Users, Keys };
     void exportRoster(Roster roster);
     void importRoster(Roster roster);
+
+    // Jobs over many panels through the station (TfrmMainJobs.cpp): the chosen sites read, or given
+    // a template (`change`; only tried with `dryRun`), with the station of the window's fields.
+    void startJob(const std::vector<int>& panels, const book::Template* change, bool dryRun,
+                  BookDialog* over);
+    // A job still runs: closing waits for the installer's word and for the job's panels under way.
+    bool closeWaitsForJobs();
 
     model::PanelConfig m_config;
     rules::EditorState m_state;
@@ -223,6 +240,8 @@ class TfrmMain : public QMainWindow {
     QPointer<CheckDialog> m_checkDialog;
     remote::RemoteTimings m_remoteTimings;
     int m_delayCheckMs = 0;
+    // The command watchdog's interval, which a job's panels keep too.
+    int m_watchdogMs = 20000;
     // Set while the window fills its controls itself, and once it is going away.
     bool m_filling = false;
     bool m_dying = false;

@@ -1,8 +1,11 @@
 // The window's panel book: the book and templates dialogs, what reaches the window from them (an
-// entry opened, compared or partly restored, a template applied), and the users' and keys' CSV files.
+// entry opened, compared or partly restored, a template applied, another book chosen, a site taken
+// into the station fields), and the users' and keys' CSV files.
 #include "TfrmMain.h"
 
 #include "BookDialog.h"
+#include "BookSettingsDialog.h"
+#include "ConfigStrips.h"
 #include "DialogSupport.h"
 #include "KeysPage.h"
 #include "MainMenus.h"
@@ -21,6 +24,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QPointer>
 
 namespace zorel8z::gui {
 
@@ -37,6 +41,7 @@ inline const QString kUsersCsvName = QStringLiteral("Користувачі.csv"
 inline const QString kKeysCsvName = QStringLiteral("Коди ключів.csv");
 inline const QString kCsvReadFailed = QStringLiteral("Не вдалося прочитати файл\r\n");
 inline const QString kCsvNotApplied = QStringLiteral("Файл не застосовано, у вікні нічого не змінено.");
+inline const QString kNoSitePassword = QStringLiteral("Для об'єкта № %1 пароль у книзі не збережено.");
 } // namespace texts
 
 void TfrmMain::setUpBook() {
@@ -45,6 +50,10 @@ void TfrmMain::setUpBook() {
     // server far away never holds up the start.
     m_book =
         std::make_unique<book::Recorder>(book::Book::choose(QString(), stored.location), stored.operatorName);
+    installBookSink();
+}
+
+void TfrmMain::installBookSink() {
     m_log.setSink([this](const journal::Record& record, const model::PanelConfig* cfg) {
         if (m_dying || !m_book)
             return QString();
@@ -64,6 +73,8 @@ void TfrmMain::setUpBook() {
 void TfrmMain::connectBook() {
     connect(m_menus->bookAction, &QAction::triggered, this, &TfrmMain::onShowBook);
     connect(m_menus->templatesAction, &QAction::triggered, this, &TfrmMain::onShowTemplates);
+    connect(m_menus->bookSettingsAction, &QAction::triggered, this,
+            [this] { onBookSettings(this, nullptr); });
     connect(m_menus->usersCsvExportAction, &QAction::triggered, this,
             [this] { exportRoster(Roster::Users); });
     connect(m_menus->usersCsvImportAction, &QAction::triggered, this,
@@ -89,7 +100,8 @@ void TfrmMain::onShowBook() {
     if (!book)
         return;
     BookDialog::Window window{*m_shell, [this] { return m_config.numPPK; },
-                              [this] { return m_state.filesOffered(); }};
+                              [this] { return m_state.filesOffered(); },
+                              [this] { return m_state.mode == rules::Mode::Remote; }};
     auto* dialog = new BookDialog(*book, std::move(window), this);
     connect(this, &TfrmMain::bookRecorded, dialog, &BookDialog::reload);
     connect(dialog, &BookDialog::openAsked, this, &TfrmMain::openBookEntry);
@@ -101,7 +113,55 @@ void TfrmMain::onShowBook() {
             [this](const book::Entry&, const model::PanelConfig& there, const std::vector<Page>& pages) {
                 restoreBookPages(there, pages);
             });
+    connect(dialog, &BookDialog::settingsAsked, this, [this, dialog] { onBookSettings(dialog, dialog); });
+    connect(dialog, &BookDialog::jobAsked, this, [this, dialog](const BookDialog::JobRequest& request) {
+        startJob(request.panels, request.change ? &*request.change : nullptr, request.dryRun, dialog);
+    });
+    connect(dialog, &BookDialog::takeSiteAsked, this, &TfrmMain::takeSiteIntoWindow);
     dialog->open();
+}
+
+void TfrmMain::onBookSettings(QWidget* over, BookDialog* bookDialog) {
+    const BookSettings stored = readBookSettings();
+    auto* dialog = new BookSettingsDialog(stored.location, stored.operatorName, over);
+    QPointer<BookDialog> shown(bookDialog);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, shown] {
+        book::Book* opened = changeBook(dialog->location(), dialog->operatorName());
+        if (opened && shown)
+            shown->setBook(*opened);
+    });
+    dialog->open();
+}
+
+book::Book* TfrmMain::changeBook(const QString& location, const QString& operatorName) {
+    // Tried first: a book that does not open leaves the one in use, and the settings, as they were.
+    auto next = std::make_unique<book::Recorder>(book::Book::choose(QString(), location), operatorName);
+    QString error;
+    book::Book* opened = next->book(&error);
+    if (!opened) {
+        m_shell->showMessage(MsgIcon::Warning, error);
+        return nullptr;
+    }
+    writeBookSettings({location, operatorName});
+    m_book = std::move(next);
+    installBookSink();
+    return opened;
+}
+
+void TfrmMain::takeSiteIntoWindow(int panel) {
+    if (m_state.mode != rules::Mode::Remote)
+        return;
+    book::Book* book = openBook();
+    if (!book)
+        return;
+    QString error;
+    const std::optional<QString> password = book->password(panel, &error);
+    if (!password) {
+        m_shell->showMessage(MsgIcon::Warning, error.isEmpty() ? texts::kNoSitePassword.arg(panel) : error);
+        return;
+    }
+    m_strips->takeStation(panel, *password);
+    refreshState();
 }
 
 void TfrmMain::openBookEntry(const book::Entry& entry, const model::PanelConfig& there) {

@@ -3,9 +3,11 @@
 // a book of its own (an SQLite file named in the settings); the test looks into the same book through
 // a second connection, as another installer's program would. Waits are bounded; nothing is judged by
 // speed.
+#include "gui/BookSupport.h"
 #include "gui/GuiSupport.h"
 #include "rules/RulesSupport.h"
 
+#include "BookDialog.h"
 #include "PageChoiceDialog.h"
 #include "Settings.h"
 #include "TfrmMain.h"
@@ -14,6 +16,7 @@
 #include "records/Journal.h"
 #include "rules/RemoteMode.h"
 #include "sim/PanelSim.h"
+#include "support/PgServer.h"
 #include "texts/UsbTexts.h"
 #include "transport/QtSerialPort.h"
 
@@ -25,6 +28,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -34,6 +38,9 @@
 using namespace zorel8z;
 using rules::Page;
 using test::find;
+using test::book::column;
+using test::book::listedSites;
+using test::book::siteItem;
 using test::rules::U;
 
 namespace {
@@ -105,12 +112,7 @@ struct Desk {
     template <typename W> W* w(const char* name) { return find<W>(*window, name); }
     bool idle() { return window->state().link.idle; }
     std::vector<journal::Record> lines() const { return journal::Journal().records(); }
-    static void activate(QWidget* top) {
-        if (QApplication::activeWindow() != top) {
-            top->activateWindow();
-            (void)QTest::qWaitForWindowActive(top);
-        }
-    }
+    static void activate(QWidget* top) { test::book::activate(top); }
     // Keys go where the user's keys go: to the window's widget with the focus.
     void key(int k) {
         activate(window.get());
@@ -130,79 +132,19 @@ struct Desk {
     }
     // Opens a top-level menu with a click on the menu bar and clicks one of its items.
     void menu(const char* menuName, const char* actionName) {
-        activate(window.get());
-        QMenuBar* bar = window->menuBar();
-        QMenu* m = w<QMenu>(menuName);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(m->menuAction()).center());
-        ASSERT_TRUE(test::waitFor([m] { return m->isVisible(); }, 5000)) << menuName;
-        QAction* a = window->findChild<QAction*>(QString::fromLatin1(actionName));
-        ASSERT_NE(a, nullptr) << actionName;
-        QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
-        QApplication::processEvents();
+        test::book::menu(*window, menuName, actionName);
     }
     // The dialog of that name once it is up, wherever it was opened from.
-    QDialog* dialog(const char* name) {
-        QDialog* found = nullptr;
-        test::waitFor([&] {
-            for (QDialog* d : window->findChildren<QDialog*>(QString::fromLatin1(name)))
-                if (d->isVisible())
-                    found = d;
-            return found != nullptr;
-        });
-        if (!found)
-            ADD_FAILURE() << "no dialog " << name;
-        return found;
+    QDialog* dialog(const char* name) { return test::book::dialog(*window, name); }
+    bool shown(const char* name) { return test::book::shown(*window, name); }
+    static void click(QDialog* d, const char* button) { test::book::click(d, button); }
+    void answer(const char* button) { test::book::answer(*window, button); }
+    void closeDialog(QDialog* d) { test::book::clickAway(d, "btnClose"); }
+    static void clickItem(QTreeWidget* tree, QTreeWidgetItem* item, Qt::KeyboardModifiers mods = {}) {
+        test::book::clickItem(tree, item, mods);
     }
-    bool shown(const char* name) {
-        for (QDialog* d : window->findChildren<QDialog*>(QString::fromLatin1(name)))
-            if (d->isVisible())
-                return true;
-        return false;
-    }
-    // Clicks a button of a dialog and waits until the dialog is gone when the click closes it.
-    static void click(QDialog* d, const char* button) {
-        auto* b = find<QPushButton>(*d, button);
-        ASSERT_NE(b, nullptr);
-        ASSERT_TRUE(b->isEnabled()) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-        QApplication::processEvents();
-    }
-    void answer(const char* button) {
-        QDialog* question = dialog("dlgQuestion");
-        ASSERT_NE(question, nullptr);
-        QPointer<QDialog> alive(question);
-        click(question, button);
-        ASSERT_TRUE(test::waitFor([&] { return !alive || !alive->isVisible(); }));
-    }
-    void closeDialog(QDialog* d) {
-        QPointer<QDialog> alive(d);
-        click(d, "btnClose");
-        EXPECT_TRUE(test::waitFor([&] { return !alive || !alive->isVisible(); }));
-    }
-    static void clickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
-        ASSERT_NE(item, nullptr);
-        tree->scrollToItem(item);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-        QApplication::processEvents();
-    }
-    static void tick(QDialog* d, const char* box) {
-        auto* b = find<QCheckBox>(*d, box);
-        ASSERT_NE(b, nullptr);
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-    }
-    // Replaces what a field of a dialog holds by typing, as a person clicking into it, selecting all
-    // and typing over it.
-    static void enter(QWidget* field, const QString& text) {
-        activate(field->window());
-        if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
-            QTest::mouseClick(plain->viewport(), Qt::LeftButton);
-        else
-            QTest::mouseClick(field, Qt::LeftButton);
-        ASSERT_TRUE(test::waitFor([field] { return field->hasFocus(); }, 5000));
-        test::pressKey(Qt::Key_A, Qt::ControlModifier);
-        test::pressKey(Qt::Key_Delete);
-        test::typeKeys(text);
-    }
+    static void tick(QDialog* d, const char* box) { test::book::tick(d, box); }
+    static void enter(QWidget* field, const QString& text) { test::book::enter(field, text); }
 
     QTemporaryDir dataHome;
     QString bookPath;
@@ -211,30 +153,6 @@ struct Desk {
     std::unique_ptr<gui::TfrmMain> window;
     std::unique_ptr<book::Book> other;
 };
-
-// The numbers of the sites the list shows, group by group.
-QStringList listedSites(QTreeWidget* tree) {
-    QStringList out;
-    for (int g = 0; g < tree->topLevelItemCount(); ++g)
-        for (int s = 0; s < tree->topLevelItem(g)->childCount(); ++s)
-            out << tree->topLevelItem(g)->child(s)->text(0);
-    return out;
-}
-
-QTreeWidgetItem* siteItem(QTreeWidget* tree, int panel) {
-    for (int g = 0; g < tree->topLevelItemCount(); ++g)
-        for (int s = 0; s < tree->topLevelItem(g)->childCount(); ++s)
-            if (tree->topLevelItem(g)->child(s)->text(0) == QString::number(panel))
-                return tree->topLevelItem(g)->child(s);
-    return nullptr;
-}
-
-QStringList column(QTreeWidget* tree, int c) {
-    QStringList out;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        out << tree->topLevelItem(i)->text(c);
-    return out;
-}
 
 book::Site site(int panel, const QString& name) {
     book::Site s;
@@ -805,4 +723,226 @@ TEST(BookWindow, ABookThatCannotBeOpenedIsToldWithoutStoppingTheWork) {
         EXPECT_FALSE(desk.shown("dlgBook"));
         EXPECT_FALSE(desk.shown("dlgTemplates"));
     }
+
+    // The settings stay within reach: a book that opens, chosen from the file menu, is used at once.
+    const size_t told = desk.shell.messages.size();
+    const QString good = folder.filePath(U("good.sqlite"));
+    desk.menu("N1", "miBookSettings");
+    QDialog* settings = desk.dialog("dlgBookSettings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(find<QLineEdit>(*settings, "edBookLocation")->text(), location);
+    Desk::enter(find<QLineEdit>(*settings, "edBookLocation"), good);
+    test::book::clickAway(settings, "btnAccept");
+    desk.menu("N1", "miBook");
+    QDialog* d = desk.dialog("dlgBook");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(find<QLabel>(*d, "lblBookLocation")->text(), gui::texts::kBookAt.arg(good));
+    desk.closeDialog(d);
+    EXPECT_EQ(desk.shell.messages.size(), told);
+}
+
+TEST(BookWindow, AnotherBookIsChosenInTheWindowAndOneThatDoesNotOpenChangesNothing) {
+    Desk desk;
+    ASSERT_TRUE(desk.book().addSite(site(1201, U("Аптека"))).ok());
+    QTemporaryDir files;
+    const QString other = files.filePath(U("other-book.sqlite"));
+    const auto stored = [](const QString& key) {
+        return QSettings(gui::settings::kOrganisation, gui::settings::kApplication).value(key).toString();
+    };
+
+    // From the book dialog: the fields hold the settings as they are.
+    desk.menu("N1", "miBook");
+    QDialog* d = desk.dialog("dlgBook");
+    ASSERT_NE(d, nullptr);
+    auto* sites = find<QTreeWidget>(*d, "tvSites");
+    EXPECT_EQ(listedSites(sites), QStringList{U("1201")});
+    Desk::click(d, "btnBookSettings");
+    QDialog* settings = desk.dialog("dlgBookSettings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(find<QLineEdit>(*settings, "edBookLocation")->text(), desk.bookPath);
+    EXPECT_EQ(find<QLineEdit>(*settings, "edBookOperator")->text(), kOperator);
+    Desk::enter(find<QLineEdit>(*settings, "edBookLocation"), other);
+    Desk::enter(find<QLineEdit>(*settings, "edBookOperator"), U("Коваленко"));
+    test::book::clickAway(settings, "btnAccept");
+
+    // Kept, and the dialog shows the new book, which has no sites yet.
+    EXPECT_EQ(stored(gui::settings::kBookLocation), other);
+    EXPECT_EQ(stored(gui::settings::kBookOperator), U("Коваленко"));
+    EXPECT_EQ(find<QLabel>(*d, "lblBookLocation")->text(), gui::texts::kBookAt.arg(other));
+    EXPECT_TRUE(listedSites(sites).isEmpty());
+    Desk::click(d, "btnSiteAdd");
+    Desk::enter(find<QSpinBox>(*d, "seSitePanel"), U("1201"));
+    Desk::enter(find<QLineEdit>(*d, "edSiteName"), U("Аптека"));
+    Desk::click(d, "btnSiteSave");
+    EXPECT_EQ(listedSites(sites), QStringList{U("1201")});
+    desk.closeDialog(d);
+
+    // The window's reads go to the new book, under the new operator's name; the old one has none.
+    desk.read();
+    QString error;
+    std::unique_ptr<book::Book> otherBook = book::Book::open(other, &error);
+    ASSERT_TRUE(otherBook) << error.toStdString();
+    std::vector<book::Entry> entries = otherBook->history(1201);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].operatorName, U("Коваленко"));
+    EXPECT_EQ(entries[0].operation, journal::op::kRead);
+    EXPECT_TRUE(desk.book().history(1201).empty());
+
+    // A book that does not open, chosen from the file menu: the book's own words in a warning, and
+    // the settings and the book in use stay.
+    QTemporaryDir folder;
+    const QString notABook = folder.filePath(U("book.sqlite"));
+    ASSERT_TRUE(QDir().mkdir(notABook));
+    QString refusal;
+    ASSERT_FALSE(book::Book::open(notABook, &refusal));
+    desk.menu("N1", "miBookSettings");
+    settings = desk.dialog("dlgBookSettings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(find<QLineEdit>(*settings, "edBookLocation")->text(), other);
+    Desk::enter(find<QLineEdit>(*settings, "edBookLocation"), notABook);
+    test::book::clickAway(settings, "btnAccept");
+    ASSERT_EQ(desk.shell.messages.size(), 1u);
+    EXPECT_EQ(desk.shell.messages[0], std::make_pair(MsgIcon::Warning, refusal));
+    EXPECT_EQ(stored(gui::settings::kBookLocation), other);
+    desk.read();
+    EXPECT_EQ(otherBook->history(1201).size(), 2u);
+    EXPECT_EQ(desk.shell.messages.size(), 1u);
+    EXPECT_TRUE(desk.shell.notices.isEmpty()) << desk.shell.notices.join(U("|")).toStdString();
+}
+
+TEST(BookWindow, AServerBookShowsItsPasswordOnlyInTheSettingsField) {
+    const QString database = test::PgServer::instance().freshDatabase();
+    ASSERT_FALSE(database.isEmpty()) << "PostgreSQL: " << test::PgServer::instance().error().toStdString();
+    // The test server trusts its user: the password is carried, never checked.
+    QString typed = database;
+    typed.replace(U("postgresql://zorel@"), U("postgresql://zorel:s3cret@"));
+    ASSERT_NE(typed, database);
+    Desk desk;
+    desk.menu("N1", "miBook");
+    QDialog* d = desk.dialog("dlgBook");
+    ASSERT_NE(d, nullptr);
+    Desk::click(d, "btnBookSettings");
+    QDialog* settings = desk.dialog("dlgBookSettings");
+    ASSERT_NE(settings, nullptr);
+    Desk::enter(find<QLineEdit>(*settings, "edBookLocation"), typed);
+    // No name: the system user's.
+    Desk::enter(find<QLineEdit>(*settings, "edBookOperator"), QString());
+    test::book::clickAway(settings, "btnAccept");
+    ASSERT_TRUE(desk.shell.messages.empty()) << desk.shell.texts().join(U("|")).toStdString();
+
+    const QString label = find<QLabel>(*d, "lblBookLocation")->text();
+    EXPECT_EQ(label, gui::texts::kBookAt.arg(book::Book::shown(typed)));
+    EXPECT_FALSE(label.contains(U("s3cret")));
+    EXPECT_TRUE(label.contains(U("****")));
+    const QSettings store(gui::settings::kOrganisation, gui::settings::kApplication);
+    EXPECT_EQ(store.value(gui::settings::kBookLocation).toString(), typed);
+    EXPECT_FALSE(store.contains(gui::settings::kBookOperator));
+
+    // A site added there is on the server.
+    Desk::click(d, "btnSiteAdd");
+    Desk::enter(find<QSpinBox>(*d, "seSitePanel"), U("1201"));
+    Desk::enter(find<QLineEdit>(*d, "edSiteName"), U("Склад"));
+    Desk::click(d, "btnSiteSave");
+    QString error;
+    std::unique_ptr<book::Book> server = book::Book::open(database, &error);
+    ASSERT_TRUE(server) << error.toStdString();
+    ASSERT_TRUE(server->site(1201));
+    EXPECT_EQ(server->site(1201)->name, U("Склад"));
+
+    // The settings field gives back what was typed, password and all.
+    Desk::click(d, "btnBookSettings");
+    settings = desk.dialog("dlgBookSettings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(find<QLineEdit>(*settings, "edBookLocation")->text(), typed);
+    EXPECT_EQ(find<QLineEdit>(*settings, "edBookOperator")->text(), QString());
+    EXPECT_EQ(find<QLineEdit>(*settings, "edBookOperator")->placeholderText(), book::Book::systemUser());
+    test::book::clickAway(settings, "btnCancel");
+    desk.closeDialog(d);
+}
+
+TEST(BookWindow, ASitesRemotePasswordIsKeptOnlyWhenAskedAndNeverShown) {
+    Desk desk;
+    ASSERT_TRUE(desk.book().addSite(site(1201, U("Аптека"))).ok());
+    const QString secret = U("482913");
+    // Nothing the dialog shows holds the password.
+    const auto anywhere = [](QDialog* d, const QString& text) {
+        for (QLineEdit* edit : d->findChildren<QLineEdit*>())
+            if (edit->text().contains(text))
+                return true;
+        for (QLabel* label : d->findChildren<QLabel*>())
+            if (label->text().contains(text))
+                return true;
+        return false;
+    };
+
+    QDialog* d = openSite(desk, 1201);
+    ASSERT_NE(d, nullptr);
+    auto* password = find<QLineEdit>(*d, "edSitePassword");
+    auto* keep = find<QCheckBox>(*d, "cbSitePasswordKeep");
+    auto* state = find<QLabel>(*d, "lblSitePasswordState");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(keep->text(), U("Зберегти в книзі"));
+    EXPECT_FALSE(keep->isChecked());
+    EXPECT_EQ(state->text(), U("не збережено"));
+    // Over USB the station's fields are not the window's to fill.
+    EXPECT_FALSE(find<QPushButton>(*d, "btnSiteToWindow")->isVisible());
+
+    // Typed, it is to be kept; saved, it is, and the field is empty again.
+    Desk::enter(password, secret);
+    EXPECT_TRUE(keep->isChecked());
+    Desk::click(d, "btnSiteSave");
+    EXPECT_EQ(desk.book().password(1201), std::optional<QString>(secret));
+    EXPECT_TRUE(password->text().isEmpty());
+    EXPECT_TRUE(keep->isChecked());
+    EXPECT_EQ(state->text(), U("збережено"));
+    EXPECT_FALSE(anywhere(d, secret));
+
+    // Another field saved with the password field empty: the kept one stays.
+    Desk::enter(find<QLineEdit>(*d, "edSiteAddress"), U("Ірпінь"));
+    Desk::click(d, "btnSiteSave");
+    EXPECT_EQ(desk.book().site(1201)->address, U("Ірпінь"));
+    EXPECT_EQ(desk.book().password(1201), std::optional<QString>(secret));
+
+    // Unticked and saved: forgotten.
+    Desk::tick(d, "cbSitePasswordKeep");
+    EXPECT_FALSE(keep->isChecked());
+    Desk::click(d, "btnSiteSave");
+    EXPECT_EQ(desk.book().password(1201), std::nullopt);
+    EXPECT_FALSE(desk.book().site(1201)->hasPassword);
+    EXPECT_EQ(state->text(), U("не збережено"));
+
+    // Typed, then unticked before saving: nothing is kept.
+    Desk::enter(password, U("135790"));
+    Desk::tick(d, "cbSitePasswordKeep");
+    Desk::click(d, "btnSiteSave");
+    EXPECT_EQ(desk.book().password(1201), std::nullopt);
+
+    // A new site keeps the password it is added with.
+    Desk::click(d, "btnSiteAdd");
+    EXPECT_EQ(state->text(), U("не збережено"));
+    Desk::enter(find<QSpinBox>(*d, "seSitePanel"), U("1305"));
+    Desk::enter(find<QLineEdit>(*d, "edSiteName"), U("Школа"));
+    Desk::enter(password, U("111111"));
+    Desk::click(d, "btnSiteSave");
+    EXPECT_EQ(desk.book().password(1305), std::optional<QString>(U("111111")));
+    EXPECT_EQ(state->text(), U("збережено"));
+    EXPECT_FALSE(anywhere(d, U("111111")));
+    desk.closeDialog(d);
+    EXPECT_TRUE(desk.shell.messages.empty()) << desk.shell.texts().join(U("|")).toStdString();
+
+    // Through the station, a site with a kept password gives the window its number and password.
+    test::clickRadio(desk.w<QRadioButton>("rbtn_Remote"));
+    ASSERT_EQ(desk.window->state().mode, rules::Mode::Remote);
+    d = openSite(desk, 1201);
+    ASSERT_NE(d, nullptr);
+    auto* toWindow = find<QPushButton>(*d, "btnSiteToWindow");
+    EXPECT_TRUE(toWindow->isVisible());
+    EXPECT_FALSE(toWindow->isEnabled());
+    Desk::clickItem(find<QTreeWidget>(*d, "tvSites"), siteItem(find<QTreeWidget>(*d, "tvSites"), 1305));
+    test::book::clickAway(d, "btnSiteToWindow");
+    EXPECT_EQ(desk.w<QSpinBox>("seNumPPK")->value(), 1305);
+    EXPECT_EQ(desk.w<QLineEdit>("edPwd")->text(), U("111111"));
+    EXPECT_EQ(desk.window->state().station.panel, 1305);
+    EXPECT_EQ(desk.window->state().station.password, U("111111"));
+    EXPECT_TRUE(desk.shell.messages.empty()) << desk.shell.texts().join(U("|")).toStdString();
 }

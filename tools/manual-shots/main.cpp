@@ -7,13 +7,15 @@
 //   zorel8z-manual-shots CONFIG OUT_DIR
 //
 // Writes OUT_DIR/0-network.png, 1-users.png, 2-zones.png, 3-params.png, 4-keys.png, 5-internet.png,
-// 6-archive.png, 7-compare.png, 8-link-menu.png, 9-sheet.png, 10-journal.png, 11-check.png.
+// 6-archive.png, 7-compare.png, 8-link-menu.png, 9-sheet.png, 10-journal.png, 11-check.png,
+// 12-book.png, 13-templates.png.
 // Exit status: 0 written; 1 the panel, the read or a picture failed; 2 usage error.
 #include "Application.h"
 #include "CheckDialog.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "TfrmMain.h"
+#include "book/Book.h"
 #include "sim/PanelSim.h"
 #include "sim/SimConfigIo.h"
 
@@ -28,6 +30,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <functional>
@@ -195,6 +198,88 @@ int main(int argc, char* argv[]) {
             return verdict && verdict->text() != gui::texts::kCheckRunning;
         }))
         return 1;
+
+    // The panel book: the panel just read as a site among others, its history, and a template's preview.
+    {
+        QString why;
+        std::unique_ptr<book::Book> b = book::Book::open(book::Book::defaultLocation(), &why);
+        if (!b) {
+            fail(why);
+            return 1;
+        }
+        struct {
+            int panel;
+            const char *name, *address, *group, *serial;
+        } sites[] = {{1201, "Аптека «Надія»", "вул. Соборна, 12", "Вінниця", "0004242"},
+                     {1202, "Магазин «Колосок»", "вул. Київська, 3", "Вінниця", ""},
+                     {1305, "Склад ТОВ «Агро»", "с. Гнівань, вул. Польова, 1", "Вінницький район", ""}};
+        for (const auto& site : sites) {
+            book::Site s;
+            s.panel = site.panel;
+            s.name = QString::fromUtf8(site.name);
+            s.address = QString::fromUtf8(site.address);
+            s.group = QString::fromUtf8(site.group);
+            s.serial = QString::fromUtf8(site.serial);
+            s.contact = QStringLiteral("+380 67 123 45 67");
+            b->addSite(s);
+        }
+        model::PanelConfig office = cfg;
+        for (model::ZoneEntry& z : office.lines)
+            z.group = 2;
+        b->saveTemplate(QStringLiteral("Магазин: дві групи"), {rules::Page::Zones}, office);
+    }
+    if (!dialogShot("miBook", "dlgBook", QStringLiteral("12-book"), [](QDialog* d) {
+            auto* sites = d->findChild<QTreeWidget*>(QStringLiteral("tvSites"));
+            auto* history = d->findChild<QTreeWidget*>(QStringLiteral("tvHistory"));
+            if (!sites || !history)
+                return false;
+            const QList<QTreeWidgetItem*> found =
+                sites->findItems(QStringLiteral("1201"), Qt::MatchRecursive);
+            if (found.isEmpty())
+                return false;
+            if (sites->currentItem() != found.first())
+                sites->setCurrentItem(found.first());
+            if (history->topLevelItemCount() > 0 && !history->currentItem())
+                history->setCurrentItem(history->topLevelItem(0));
+            return history->topLevelItemCount() > 0;
+        }))
+        return 1;
+    {
+        window.findChild<QAction*>(QStringLiteral("miTemplates"))->trigger();
+        QDialog* templates = nullptr;
+        QDialog* preview = nullptr;
+        const bool up = waitFor(
+            [&] {
+                templates = window.findChild<QDialog*>(QStringLiteral("dlgTemplates"));
+                if (!templates || !templates->isVisible())
+                    return false;
+                auto* list = templates->findChild<QTreeWidget*>(QStringLiteral("tvTemplates"));
+                if (list && list->topLevelItemCount() > 0 && !list->currentItem())
+                    list->setCurrentItem(list->topLevelItem(0));
+                if (!preview) {
+                    if (auto* apply = templates->findChild<QPushButton*>(QStringLiteral("btnTemplateApply"));
+                        apply && apply->isEnabled() && list && list->currentItem())
+                        apply->click();
+                }
+                preview = templates->findChild<QDialog*>(QStringLiteral("dlgTemplatePreview"));
+                return preview && preview->isVisible();
+            },
+            20000);
+        if (!up) {
+            fail(QStringLiteral("the template's preview did not come up: %1")
+                     .arg(shell.messages.join(QStringLiteral("; "))));
+            return 1;
+        }
+        QCoreApplication::processEvents();
+        const QString path = out + QStringLiteral("/13-templates.png");
+        if (!preview->grab().save(path, "PNG")) {
+            fail(QStringLiteral("cannot write %1").arg(path));
+            return 1;
+        }
+        preview->reject();
+        templates->reject();
+        QCoreApplication::processEvents();
+    }
 
     window.findChild<QRadioButton*>(QStringLiteral("rbtn_Remote"))->click();
     pages->setCurrentIndex(0);

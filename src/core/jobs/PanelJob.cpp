@@ -22,6 +22,7 @@ const std::vector<std::pair<Result, const char*>> kKeys = {
     {Result::StationError, "station-error"},
     {Result::Broken, "broken"},
     {Result::Refused, "refused"},
+    {Result::NoPassword, "no-password"},
     {Result::NotReached, "not-reached"},
 };
 
@@ -77,6 +78,8 @@ QString resultText(Result r, int code) {
         return QStringLiteral("пошкоджена відповідь");
     case Result::Refused:
         return QStringLiteral("відхилено перевірками");
+    case Result::NoPassword:
+        return QStringLiteral("немає пароля");
     case Result::NotReached:
         return QStringLiteral("не розпочато");
     }

@@ -35,6 +35,7 @@ enum class Result {
     StationError,  // the station answered an error code (`code`)
     Broken,        // a block or a write reply came that does not decode
     Refused,       // the configuration failed the checks before anything was sent (`message`)
+    NoPassword,    // neither the book nor the job gave the panel's password: nothing was sent
     NotReached,    // the job stopped (Ctrl+C, cancel) before this panel began
 };
 
