@@ -4,6 +4,7 @@
 #include "jobs/Drift.h"
 #include "jobs/Fleet.h"
 #include "platform/FileAccess.h"
+#include "protocol/OutputTarget.h"
 #include "records/OperationLog.h"
 #include "transport/CurlHttpClient.h"
 
@@ -187,6 +188,11 @@ int runFleet(const Command& self, const QStringList& args, bool write) {
     StderrUi ui;
     if (!reportPath.isEmpty() && refuseNonFileTarget(reportPath, ui))
         return kRefused;
+    // A report is JSON, as a configuration may be: a configuration named by mistake is never replaced.
+    if (!reportPath.isEmpty() && model::holdsConfiguration(reportPath)) {
+        print(stderr, model::files::kTargetHoldsConfiguration.arg(reportPath) + QLatin1Char('\n'));
+        return kRefused;
+    }
 
     book::Book* b = openBook();
     if (!b)
@@ -249,8 +255,8 @@ int runFleet(const Command& self, const QStringList& args, bool write) {
         std::fflush(stderr);
     };
     auto finished = [&](jobs::PanelResult& r) {
-        const QString panelLink =
-            records::Link::station(settings.serverIP, settings.serverPort, r.panel).text();
+        const records::Link panelLink =
+            records::Link::station(settings.serverIP, settings.serverPort, r.panel);
         if (!dryRun) {
             const QString trouble = jobs::recordInBook(*b, panelLink, r, write);
             if (!trouble.isEmpty())

@@ -26,25 +26,6 @@ namespace {
 
 enum Column { kPanelColumn, kStateColumn, kSecondsColumn, kDetailsColumn };
 
-class SilentUi : public Ui {
-  public:
-    void showMessage(MsgIcon, const QString&) override {}
-};
-
-// A report is JSON, as a configuration may be: a configuration picked by mistake is never replaced.
-bool holdsConfiguration(const QString& path) {
-    QByteArray content;
-    QString unread;
-    if (!QFileInfo(path).isFile() || !model::readSmallFile(path, content, unread))
-        return false;
-    model::PanelConfig cfg;
-    SilentUi ui;
-    if (model::loadConfigFileContent(controller::TController(), content, cfg, ui))
-        return true;
-    QString notJson;
-    return model::configFromJson(content, cfg, notJson);
-}
-
 QString seconds(double s) {
     return QString::number(s, 'f', 1);
 }
@@ -276,7 +257,8 @@ void JobDialog::onSaveReport() {
     report.interrupted = m_fleet->cancelled();
     report.panels = m_results;
     QString error;
-    if (holdsConfiguration(path))
+    // A report is JSON, as a configuration may be: a configuration picked by mistake is never replaced.
+    if (model::holdsConfiguration(path))
         error = model::files::kTargetHoldsConfiguration.arg(printable(QDir::toNativeSeparators(path)));
     else
         model::writeFileSafely(path, jobs::reportJson(report), error, model::NewFileMode::AsTheSystemSays);

@@ -73,8 +73,7 @@ void TfrmMain::startJob(const std::vector<int>& panels, const book::Template* ch
             book::Book* into = m_book->book(&error);
             if (!into)
                 return error;
-            return jobs::recordInBook(*into, records::Link::station(ip, port, result.panel).text(), result,
-                                      write);
+            return jobs::recordInBook(*into, records::Link::station(ip, port, result.panel), result, write);
         };
     }
     auto* dialog = new JobDialog(

@@ -120,6 +120,12 @@ TEST_F(CliFleet, EveryOutcomeIsCountedAndAResumeDoesOnlyWhatFailed) {
               got[1201].value(QStringLiteral("history")).toInteger());
     EXPECT_EQ(entries[0].toObject().value(QStringLiteral("block")).toString(), QStringLiteral("1-4"));
 
+    // And in the journal, a line per panel as for a single read.
+    const auto journal = test::runCli({QStringLiteral("journal"), QStringLiteral("--json")});
+    EXPECT_EQ(journal.out.count(QStringLiteral("\"block\":\"1-4\"")), 6) << journal.out.toStdString();
+    EXPECT_TRUE(journal.out.contains(QStringLiteral("\"panel\":\"station:%1/1204\"").arg(server)))
+        << journal.out.toStdString();
+
     // A resume takes only the four that failed.
     const QString second = dir.filePath(QStringLiteral("second.json"));
     r = test::runCli(QStringList{QStringLiteral("fleet"), QStringLiteral("read"), QStringLiteral("--server"),

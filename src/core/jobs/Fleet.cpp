@@ -2,6 +2,7 @@
 
 #include "book/Book.h"
 #include "records/Journal.h"
+#include "records/OperationLog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -109,13 +110,13 @@ void Fleet::onPanelFinished(PanelJob* job, const PanelResult& result) {
     }
 }
 
-QString recordInBook(book::Book& book, const QString& link, PanelResult& result, bool write) {
+QString recordInBook(book::Book& book, const records::Link& link, PanelResult& result, bool write) {
     if (result.result == Result::NotReached || result.result == Result::Unchanged ||
         result.result == Result::WouldChange)
         return {};
     book::NewEntry e;
     e.panel = result.panel;
-    e.link = link;
+    e.link = link.text();
     e.block = QStringLiteral("1-4");
     e.operation = write ? journal::op::kWrite : journal::op::kRead;
     e.outcome = succeeded(result.result)           ? journal::outcome::kOk
@@ -126,8 +127,22 @@ QString recordInBook(book::Book& book, const QString& link, PanelResult& result,
     e.config = result.hasConfig && (succeeded(result.result) || result.result == Result::Differs)
                    ? &result.config
                    : nullptr;
+    // The laptop's journal names the operation too, as it does every single read and write.
+    journal::Record line;
+    line.time = e.time.addMSecs(-e.time.time().msec());
+    line.operation = e.operation;
+    line.link = e.link;
+    line.panel = records::panelKey(link, QString());
+    line.block = e.block;
+    line.outcome = e.outcome;
+    line.message = e.message;
+    line.changed = e.changed;
+    QString journalProblem;
+    journal::Journal().append(line, &journalProblem);
     const book::Result r = book.addEntry(e, &result.history);
-    return r.ok() ? QString() : r.message;
+    if (!r.ok())
+        return r.message;
+    return journalProblem;
 }
 
 QByteArray reportJson(const Report& report) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/PanelJob.h"
+#include "records/OperationLog.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -80,8 +81,9 @@ class Fleet : public QObject {
 };
 
 // The history entry of a panel's job, added to the book (the read as a read of blocks 1-4, a write as
-// a write with its changed fields); `result.history` gets its id. Returns a problem, or empty.
-QString recordInBook(book::Book& book, const QString& link, PanelResult& result, bool write);
+// a write with its changed fields), and its line in the journal; `result.history` gets the entry's id.
+// Returns a problem, or empty.
+QString recordInBook(book::Book& book, const records::Link& link, PanelResult& result, bool write);
 
 // The report of a job: JSON, one record per panel in the order given.
 struct Report {

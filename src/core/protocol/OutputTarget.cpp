@@ -26,8 +26,8 @@ bool namedAsConfiguration(const QString& path) {
            suffix.compare(QLatin1String("json"), Qt::CaseInsensitive) == 0;
 }
 
-// Whether an existing regular file opens as a configuration in either form. Anything that cannot be
-// read (too big, not a regular file, no permission) is judged by the writer, not here.
+} // namespace
+
 bool holdsConfiguration(const QString& path) {
     QByteArray content;
     QString unread;
@@ -40,8 +40,6 @@ bool holdsConfiguration(const QString& path) {
     QString notJson;
     return configFromJson(content, cfg, notJson);
 }
-
-} // namespace
 
 QString configurationTargetRefusal(const QString& target, const QStringList& inputs) {
     const QString shown = printable(QDir::toNativeSeparators(target));

@@ -16,4 +16,8 @@ extern const QString kTargetHoldsConfiguration;
 // when nothing speaks against it. A configuration replaced by a PDF would be lost without a word.
 QString configurationTargetRefusal(const QString& target, const QStringList& inputs = {});
 
+// Whether an existing regular file opens as a configuration in either form. Anything that cannot be
+// read (too big, not a regular file, no permission) is judged by the writer, not here.
+bool holdsConfiguration(const QString& path);
+
 } // namespace zorel8z::model
