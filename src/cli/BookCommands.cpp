@@ -52,17 +52,23 @@ QString siteLine(const book::Site& s) {
            QLatin1Char('\n');
 }
 
-int printSites(const std::vector<book::Site>& sites, bool json) {
+// A list as a JSON array, or one line per item.
+template <typename T, typename ToJson, typename ToLine>
+int printList(const std::vector<T>& items, bool json, ToJson toJson, ToLine toLine) {
     if (json) {
         QJsonArray a;
-        for (const book::Site& s : sites)
-            a.append(siteJson(s));
+        for (const T& item : items)
+            a.append(toJson(item));
         print(stdout, printJsonDocument(QJsonDocument(a)));
     } else {
-        for (const book::Site& s : sites)
-            print(stdout, siteLine(s));
+        for (const T& item : items)
+            print(stdout, toLine(item));
     }
     return kDone;
+}
+
+int printSites(const std::vector<book::Site>& sites, bool json) {
+    return printList(sites, json, siteJson, siteLine);
 }
 
 // The remote password to keep, when the installer asks the book to: --password P, or "-" for the
@@ -341,16 +347,7 @@ int historyCommand(const Command& self, const QStringList& args) {
             return kRefused;
         return storeConfig(out, cfg, ui) ? kDone : kRefused;
     }
-    if (opt.has(QStringLiteral("--json"))) {
-        QJsonArray a;
-        for (const book::Entry& e : entries)
-            a.append(entryJson(e));
-        print(stdout, printJsonDocument(QJsonDocument(a)));
-    } else {
-        for (const book::Entry& e : entries)
-            print(stdout, entryLine(e));
-    }
-    return kDone;
+    return printList(entries, opt.has(QStringLiteral("--json")), entryJson, entryLine);
 }
 
 int approveCommand(const Command& self, const QStringList& args) {

@@ -188,7 +188,8 @@ void takePages(model::PanelConfig& to, const model::PanelConfig& from,
     }
 }
 
-void applyTemplate(model::PanelConfig& to, const model::PanelConfig& from, const std::vector<rules::Page>& pages) {
+void applyTemplate(model::PanelConfig& to, const model::PanelConfig& from,
+                   const std::vector<rules::Page>& pages) {
     const int number = to.numPPK;
     const QString password = to.pwd;
     takePages(to, from, pages);
@@ -459,18 +460,13 @@ std::vector<Site> Book::selectSites(const QString& where, const QVariantList& va
 
 std::optional<Site> Book::site(int panel) {
     std::vector<Site> s = selectSites(QStringLiteral("panel = ?"), {panel}, 1);
-    if (s.empty())
-        return std::nullopt;
-    return s.front();
+    return s.empty() ? std::nullopt : std::optional<Site>(s.front());
 }
 
 std::optional<Site> Book::siteBySerial(const QString& serial) {
-    if (serial.isEmpty())
-        return std::nullopt;
-    std::vector<Site> s = selectSites(QStringLiteral("serial = ?"), {serial}, 1);
-    if (s.empty())
-        return std::nullopt;
-    return s.front();
+    std::vector<Site> s =
+        serial.isEmpty() ? std::vector<Site>() : selectSites(QStringLiteral("serial = ?"), {serial}, 1);
+    return s.empty() ? std::nullopt : std::optional<Site>(s.front());
 }
 
 std::vector<Site> Book::sites(const QString& group) {
