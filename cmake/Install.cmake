@@ -29,7 +29,7 @@ install(FILES packaging/zorel8z-configurator.mime.xml DESTINATION ${CMAKE_INSTAL
 if(UNIX AND NOT APPLE)
   install(FILES packaging/systemd/zorel8z-backup@.service packaging/systemd/zorel8z-backup@.timer
           DESTINATION lib/systemd/user COMPONENT app)
-  install(FILES docs/jobs.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT app)
+  install(FILES docs/jobs.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zorel8z-configurator COMPONENT app)
 endif()
 
 # The manual pages (the tool's made from its own usage text), the changelog and the package's notes,
