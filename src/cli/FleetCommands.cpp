@@ -20,8 +20,13 @@
 
 #include <csignal>
 #include <cstdio>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace zorel8z::cli {
 
@@ -33,6 +38,40 @@ constexpr int kInterrupted = 130;
 const QStringList kTargetOptions = {QStringLiteral("--panels"), QStringLiteral("--group")};
 
 // Ctrl+C (and SIGTERM) during a job: no new panel starts, running ones end within their time limits.
+#ifdef _WIN32
+// The console calls its handler on a thread of its own: the stop is handed to the event loop.
+class StopOnSignal {
+  public:
+    explicit StopOnSignal(std::function<void()> stop) : m_stop(std::move(stop)) {
+        s_self = this;
+        ::SetConsoleCtrlHandler(&StopOnSignal::onControl, TRUE);
+    }
+    ~StopOnSignal() {
+        ::SetConsoleCtrlHandler(&StopOnSignal::onControl, FALSE);
+        s_self = nullptr;
+    }
+
+  private:
+    static BOOL WINAPI onControl(DWORD event) {
+        if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+            return FALSE;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                if (s_self)
+                    s_self->m_stop();
+            },
+            Qt::QueuedConnection);
+        return TRUE;
+    }
+    static inline StopOnSignal* s_self = nullptr;
+    std::function<void()> m_stop;
+};
+
+bool stderrIsTerminal() {
+    return ::_isatty(::_fileno(stderr)) != 0;
+}
+#else
 class StopOnSignal {
   public:
     explicit StopOnSignal(std::function<void()> stop) : m_stop(std::move(stop)) {
@@ -70,6 +109,11 @@ class StopOnSignal {
     std::function<void()> m_stop;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
+
+bool stderrIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+#endif
 
 QString clock(qint64 ms) {
     const qint64 s = ms / 1000;
@@ -231,7 +275,7 @@ int runFleet(const Command& self, const QStringList& args, bool write) {
         }
     }
 
-    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    const bool terminal = stderrIsTerminal();
     const size_t total = targets.list.size();
     const QDateTime started = QDateTime::currentDateTime();
     QElapsedTimer elapsed;
