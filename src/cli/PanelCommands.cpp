@@ -85,6 +85,9 @@ int readCommand(const Command&, const QStringList& args) {
     if (run.started != Start::Started)
         return kRefused;
     const Outcome& outcome = run.outcome;
+    // The panel is done with: the port goes before the record is kept, which may take a while.
+    if (port.isOpen())
+        port.close();
     operationLog().setArchiving(!opt.has(QStringLiteral("--no-archive")));
     operationLog().read(records::Link::usb(portName), std::nullopt, outcome,
                         outcome.succeeded() ? &cfg : nullptr, ui.told());
@@ -126,6 +129,8 @@ int writeCommand(const Command&, const QStringList& args) {
     if (run.started != Start::Started)
         return kRefused; // the checks stopped it; they said why
     const Outcome& outcome = run.outcome;
+    if (port.isOpen())
+        port.close();
     operationLog().write(records::Link::usb(portName), std::nullopt, outcome, sent, ui.told());
     if (outcome.kind == Outcome::Kind::Written)
         return kDone;

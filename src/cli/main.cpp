@@ -1,5 +1,6 @@
 // zorel8z: the configurator's command-line tool, for tooling, scripts and tests.
 
+#include "book/Book.h"
 #include "cli/Commands.h"
 #include "cli/Shared.h"
 #include "common/Logging.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // The window's name: both keep their archive and journal in the same data folder.
     QCoreApplication::setApplicationName(zorel8z::kDataAppName);
+    zorel8z::book::loadDriversEarly();
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     const int code = zorel8z::cli::run(args);

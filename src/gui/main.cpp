@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "SingleInstance.h"
 #include "TfrmMain.h"
+#include "book/Book.h"
 #include "common/Logging.h"
 #include "platform/DataFolder.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
     zorel8z::gui::Application app(argc, argv);
     // The same name as the tool's: both keep the archive and the journal in one data folder.
     QApplication::setApplicationName(zorel8z::kDataAppName);
+    zorel8z::book::loadDriversEarly();
     QApplication::setApplicationDisplayName(zorel8z::gui::texts::kCaption);
 
     QCommandLineParser parser;

@@ -147,6 +147,17 @@ int stationPanelOf(const QString& key) {
 
 } // namespace
 
+void loadDriversEarly() {
+#ifdef _WIN32
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("zorel8z-preload"));
+        (void)db;
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("zorel8z-preload"));
+#endif
+}
+
 std::vector<rules::Page> allPages() {
     return {rules::Page::Network, rules::Page::Users, rules::Page::Zones, rules::Page::Params,
             rules::Page::Keys};

@@ -104,7 +104,13 @@ bool parsePages(const QString& text, std::vector<rules::Page>& pages);
 void takePages(model::PanelConfig& to, const model::PanelConfig& from, const std::vector<rules::Page>& pages);
 // A template's pages into a panel's configuration: as takePages, except that the panel keeps its
 // number at the station and its remote-configuration password, which are its own.
-void applyTemplate(model::PanelConfig& to, const model::PanelConfig& from, const std::vector<rules::Page>& pages);
+void applyTemplate(model::PanelConfig& to, const model::PanelConfig& from,
+                   const std::vector<rules::Page>& pages);
+
+// Loads the SQL driver of the embedded book while the program still has one thread: a driver
+// library with thread-local data loaded beside running threads (the serial port's) crashed under
+// Wine. Call at the start of main; a no-op where that is not needed.
+void loadDriversEarly();
 
 class Book {
   public:
