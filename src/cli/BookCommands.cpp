@@ -19,6 +19,10 @@ const QStringList kSiteFields = {QStringLiteral("--name"),    QStringLiteral("--
                                  QStringLiteral("--contact"), QStringLiteral("--group"),
                                  QStringLiteral("--notes"),   QStringLiteral("--serial")};
 
+// What a panel number and a history entry's number may be, said once for every command.
+const QString kPanelRange = QStringLiteral("номер ППК в ПЦС від 1 до 65536");
+const QString kEntryRange = QStringLiteral("номер запису історії: ціле число від 1");
+
 // How a book operation that did not happen ends: the message on stderr; 1 for what the book refused,
 // 3 when the database itself failed.
 int refusedBy(const book::Result& r) {
@@ -108,7 +112,7 @@ int bookAdd(const QStringList& args, const Command& self) {
         return self.usageLine();
     book::Site site;
     if (!panelNumber(opt.value(QStringLiteral("--panel")), site.panel))
-        return usageLine(QStringLiteral("--panel: номер ППК в ПЦС від 1 до 65536"));
+        return usageLine(QStringLiteral("--panel: ") + kPanelRange);
     book::SiteChange change;
     siteChange(opt, change);
     site.name = change.name.value_or(QString());
@@ -141,7 +145,7 @@ int bookEdit(const QStringList& args, const Command& self) {
         return self.usageLine();
     int panel = 0;
     if (!panelNumber(opt.value(QStringLiteral("--panel")), panel))
-        return usageLine(QStringLiteral("--panel: номер ППК в ПЦС від 1 до 65536"));
+        return usageLine(QStringLiteral("--panel: ") + kPanelRange);
     int revision = -1;
     QString problem;
     if (!numberOption(opt, QStringLiteral("--revision"), 1, std::numeric_limits<int>::max(), revision,
@@ -193,7 +197,7 @@ int bookShow(const QStringList& args, const Command& self) {
     if (!parseOptions(args, {QStringLiteral("--json")}, {}, opt) || opt.positional.size() != 1)
         return self.usageLine();
     if (!panelNumber(opt.positional[0], panel))
-        return usageLine(QStringLiteral("номер ППК в ПЦС від 1 до 65536"));
+        return usageLine(kPanelRange);
     book::Book* b = openBook();
     if (!b)
         return kNoAnswer;
@@ -223,7 +227,7 @@ int bookRemove(const QStringList& args, const Command& self) {
     if (!parseOptions(args, {}, {}, opt) || opt.positional.size() != 1)
         return self.usageLine();
     if (!panelNumber(opt.positional[0], panel))
-        return usageLine(QStringLiteral("номер ППК в ПЦС від 1 до 65536"));
+        return usageLine(kPanelRange);
     book::Book* b = openBook();
     if (!b)
         return kNoAnswer;
@@ -300,7 +304,7 @@ int historyCommand(const Command& self, const QStringList& args) {
         return self.usageLine();
     int panel = 0;
     if (!panelNumber(opt.positional[0], panel))
-        return usageLine(QStringLiteral("номер ППК в ПЦС від 1 до 65536"));
+        return usageLine(kPanelRange);
     const bool get = opt.has(QStringLiteral("--get"));
     const bool note = opt.has(QStringLiteral("--note"));
     if ((get && (!opt.has(QStringLiteral("-o")) || note)) || (!get && opt.has(QStringLiteral("-o"))) ||
@@ -311,7 +315,7 @@ int historyCommand(const Command& self, const QStringList& args) {
         bool ok = false;
         id = opt.value(get ? QStringLiteral("--get") : QStringLiteral("--note")).toLongLong(&ok);
         if (!ok || id < 1)
-            return usageLine(QStringLiteral("номер запису історії: ціле число від 1"));
+            return usageLine(kEntryRange);
     }
     book::Book* b = openBook();
     if (!b)
@@ -356,13 +360,13 @@ int approveCommand(const Command& self, const QStringList& args) {
         return self.usageLine();
     int panel = 0;
     if (!panelNumber(opt.positional[0], panel))
-        return usageLine(QStringLiteral("номер ППК в ПЦС від 1 до 65536"));
+        return usageLine(kPanelRange);
     qint64 id = 0;
     if (opt.positional.size() == 2) {
         bool ok = false;
         id = opt.positional[1].toLongLong(&ok);
         if (!ok || id < 1)
-            return usageLine(QStringLiteral("номер запису історії: ціле число від 1"));
+            return usageLine(kEntryRange);
     }
     book::Book* b = openBook();
     if (!b)
